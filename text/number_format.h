@@ -1,0 +1,33 @@
+//! \file Rendering of numbers and texts by Fortran-style format descriptors.
+#ifndef ZOLT_TEXT_NUMBER_FORMAT_H
+#define ZOLT_TEXT_NUMBER_FORMAT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt::text {
+
+// ---- Functions ---------------------------------------------------------------------------
+// A descriptor is written with or without its brackets ("(G12.5)" or "G12.5"); letters may be
+// lower case. Reals take F, E, ES, G and I forms, integers I, F and G, texts A, Aw and Gw.d.
+// A value that does not fit its field gives w asterisks.
+
+//! `value` rendered by `descriptor`, e.g. FormatReal(0.5, "(G12.5)") == " 0.50000    ".
+std::string FormatReal(double value, std::string_view descriptor);
+//! `value` rendered by an integer descriptor such as "(I3)".
+std::string FormatInteger(std::int64_t value, std::string_view descriptor);
+//! `s` rendered by A (full length), Aw or Gw.d (as Aw).
+std::string FormatText(std::string_view s, std::string_view descriptor);
+
+//! The kit's number-to-text operations: as FormatReal/FormatInteger, but a result that holds
+//! asterisks becomes ten asterisks.
+std::string IDoubleToString(double value, std::string_view descriptor);
+std::string IntegerToString(std::int64_t value, std::string_view descriptor);
+
+//! `s` without leading and trailing blanks.
+std::string_view TrimBlanks(std::string_view s);
+
+} // namespace zolt::text
+
+#endif
