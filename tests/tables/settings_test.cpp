@@ -1,0 +1,361 @@
+#include "tables/settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tables/run_tables.h"
+
+namespace zolt::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test runs in a fresh temporary working directory, since the file name is fixed.
+class SettingsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    home_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "zolt-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    saved_runs_ = run::runCount;
+    saved_species_ = tables::speciesCount;
+    run::runCount = 0;
+    tables::speciesCount = 0;
+    ScrambleFields();
+  }
+  void TearDown() override
+  {
+    fs::current_path(home_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    for (int k = 1; k <= 3; ++k)
+      for (double& v : run::runTable[k])
+        v = 0.0;
+    run::runCount = saved_runs_;
+    tables::speciesCount = saved_species_;
+    tables::particleMass = tables::ELECTRON_MASS_KG;
+  }
+
+  // Values that are no defaults, so that a test sees which fields were assigned.
+  static void ScrambleFields()
+  {
+    crossSectionFileName.Assign("scrambled.dat");
+    outputFileName.Assign("scrambled.out");
+    fileFormatFlag = 7;
+    outputFormat = 7;
+    saveConditions = 7;
+    saveTransport = 7;
+    saveRates = 7;
+    saveSelectedOnly = 7;
+    saveDistributions = 7;
+    saveInverseRates = 7;
+    saveErrors = 7;
+    seriesRunCount = 7;
+    seriesProgression = 7;
+    seriesFirstEN = 7.0;
+    seriesLastEN = 7.0;
+    mixtureSumCheck = 7;
+    extrapolateCrossSections = 7;
+    for (int k = 1; k <= 10; ++k)
+      runControl[k] = 7.0;
+    for (int j = 1; j <= run::RUN_COLUMNS; ++j)
+      run::runTable[1][j] = 7.0;
+    tables::particleMass = 7.0;
+  }
+
+  static void WriteSettingsFile(const std::string& content)
+  {
+    std::ofstream(SETTINGS_FILE_NAME, std::ios::binary) << content;
+  }
+
+  static std::string ReadSettingsFile()
+  {
+    std::ifstream in(SETTINGS_FILE_NAME, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  static std::vector<std::string> SettingsLines()
+  {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadSettingsFile());
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  static void ExpectDefaults()
+  {
+    EXPECT_TRUE(crossSectionFileName.IsBlank());
+    EXPECT_EQ(outputFileName.Trimmed(), "output.dat");
+    EXPECT_EQ(fileFormatFlag, 0);
+    EXPECT_EQ(outputFormat, 1);
+    EXPECT_EQ(saveConditions, 1);
+    EXPECT_EQ(saveTransport, 1);
+    EXPECT_EQ(saveRates, 1);
+    EXPECT_EQ(saveSelectedOnly, 1);
+    EXPECT_EQ(saveDistributions, 0);
+    EXPECT_EQ(seriesRunCount, 10);
+    EXPECT_EQ(seriesProgression, 1);
+    EXPECT_EQ(seriesFirstEN, 100.0);
+    EXPECT_EQ(seriesLastEN, 1000.0);
+    EXPECT_EQ(mixtureSumCheck, 1);
+    EXPECT_EQ(extrapolateCrossSections, 1);
+    const double control[11] = { 0, 0.1, 600, 1, 1, 0, 0, 0, 0, 0, 0 };
+    for (int k = 1; k <= 10; ++k)
+      EXPECT_EQ(runControl[k], control[k]) << "runControl " << k;
+    const double slot1[21] = {
+      0, 100, 0, 0,  90,   300, 0, 0, 999999984306749440.0, 27.211386245988, 15, 11, 1,
+      1, 400, 1, 20, 1000, 200, 4, 0
+    };
+    for (int j = 1; j <= run::CONDITION_COUNT; ++j)
+      EXPECT_EQ(run::runTable[1][j], slot1[j]) << "column " << j;
+    EXPECT_EQ(tables::particleMass, 9.109383701528e-31);
+  }
+
+  fs::path home_;
+  fs::path dir_;
+  int saved_runs_ = 0;
+  int saved_species_ = 0;
+};
+
+TEST_F(SettingsTest, DefaultsAssignEveryFieldButTheTwoSaveOptionsWithoutDefault)
+{
+  tables::speciesCount = 3;
+  SetDefaultSettings();
+  ExpectDefaults();
+  EXPECT_EQ(run::runTable[1][run::COL_ELECTRON_DENSITY], double(1e18f));
+  EXPECT_EQ(saveInverseRates, 7);
+  EXPECT_EQ(saveErrors, 7);
+  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 1], 1.0);
+  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 2], 0.0);
+  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 3], 0.0);
+  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 4], 7.0) << "species 4 is not loaded";
+}
+
+TEST_F(SettingsTest, FirstStartCreatesAnEmptyFileAndTakesTheDefaults)
+{
+  ASSERT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+  LoadSettings();
+  ExpectDefaults();
+  ASSERT_TRUE(fs::exists(SETTINGS_FILE_NAME));
+  EXPECT_EQ(fs::file_size(SETTINGS_FILE_NAME), 0u);
+
+  // At exit the file is filled, and the next start reads the same values back.
+  SaveSettings();
+  EXPECT_GT(fs::file_size(SETTINGS_FILE_NAME), 0u);
+  ScrambleFields();
+  tables::particleMass = tables::ELECTRON_MASS_KG; // not in the file
+  LoadSettings();
+  ExpectDefaults();
+}
+
+TEST_F(SettingsTest, EveryFieldSurvivesARestart)
+{
+  crossSectionFileName.Assign("/data/cross sections/argon, 2024.txt");
+  outputFileName.Assign("results/run 1,2/out.dat");
+  const std::int32_t options[9] = { 0, 3, 0, 1, 0, 1, 1, 1, 0 };
+  std::int32_t* fields[9] = { &fileFormatFlag,    &outputFormat,     &saveConditions,
+                              &saveTransport,     &saveRates,        &saveSelectedOnly,
+                              &saveDistributions, &saveInverseRates, &saveErrors };
+  for (int k = 0; k < 9; ++k)
+    *fields[k] = options[k];
+  seriesRunCount = 25;
+  seriesProgression = 4;
+  seriesFirstEN = 0.1;
+  seriesLastEN = 1.0 / 3.0;
+  mixtureSumCheck = 0;
+  extrapolateCrossSections = 0;
+  for (int k = 1; k <= 10; ++k)
+    runControl[k] = k * 0.1 + 1e-17 * k;
+  // Group 5 comes from the last run of the list.
+  run::runCount = 3;
+  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
+    run::runTable[3][j] = j * 1.1;
+  run::runTable[3][run::COL_ANGULAR_FREQUENCY_N] = 1.2345678901234567e-15;
+  run::runTable[3][run::COL_ELECTRON_DENSITY] = double(1e18f);
+  run::runTable[3][run::COL_PARTICLE_COUNT] = 16777216.0;
+  run::runTable[3][run::COL_ANGULAR_SCATTERING_MODEL] = 34.0;
+
+  SaveSettings();
+  const std::vector<std::string> lines = SettingsLines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "/data/cross sections/argon, 2024.txt");
+  EXPECT_EQ(lines[1], "results/run 1,2/out.dat");
+  EXPECT_EQ(lines[2], "0 3 0 1 0 1 1 1 0");
+
+  ScrambleFields();
+  LoadSettings();
+  EXPECT_EQ(crossSectionFileName.Trimmed(), "/data/cross sections/argon, 2024.txt");
+  EXPECT_EQ(outputFileName.Trimmed(), "results/run 1,2/out.dat");
+  for (int k = 0; k < 9; ++k)
+    EXPECT_EQ(*fields[k], options[k]) << "save option " << k + 1;
+  EXPECT_EQ(seriesRunCount, 25);
+  EXPECT_EQ(seriesProgression, 4);
+  EXPECT_EQ(seriesFirstEN, 0.1);
+  EXPECT_EQ(seriesLastEN, 1.0 / 3.0);
+  EXPECT_EQ(mixtureSumCheck, 0);
+  EXPECT_EQ(extrapolateCrossSections, 0);
+  for (int k = 1; k <= 10; ++k)
+    EXPECT_EQ(runControl[k], k * 0.1 + 1e-17 * k) << "runControl " << k;
+  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
+    EXPECT_EQ(run::runTable[1][j], run::runTable[3][j]) << "column " << j;
+  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 1], 7.0) << "fractions are not kept";
+  EXPECT_EQ(tables::particleMass, 7.0) << "a complete file applies no defaults";
+}
+
+TEST_F(SettingsTest, WithoutRunsGroupFiveComesFromSlotOne)
+{
+  SetDefaultSettings();
+  run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 42.5;
+  run::runTable[2][run::COL_ELECTRIC_FIELD_N] = 99.0;
+  run::runCount = 0;
+  SaveSettings();
+  run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 0.0;
+  LoadSettings();
+  EXPECT_EQ(run::runTable[1][run::COL_ELECTRIC_FIELD_N], 42.5);
+}
+
+TEST_F(SettingsTest, PathsWithBlanksCommasAndSlashesReadBack)
+{
+  const std::string long_path = "/" + std::string(254, 'p') + "x";
+  const std::string paths[] = {
+    "C:\\Program Files\\ZOLT\\argon, helium.txt",
+    "/home/a user/my data/Ar N2 (2024).dat",
+    "a,b/c d 'quoted' \"double\" * 3*1 /",
+    "  two leading blanks.dat",
+    "tab\there.dat",
+    "",
+    long_path,
+  };
+  for (const std::string& path : paths) {
+    SetDefaultSettings();
+    crossSectionFileName.Assign(path);
+    outputFileName.Assign(path + "!");
+    outputFormat = 4;
+    SaveSettings();
+    ScrambleFields();
+    LoadSettings();
+    EXPECT_EQ(crossSectionFileName.Trimmed(), path);
+    EXPECT_EQ(outputFileName.Trimmed(), (path + "!").substr(0, tables::PATH_LENGTH));
+    EXPECT_EQ(outputFormat, 4) << "the later groups read after path '" << path << "'";
+  }
+}
+
+TEST_F(SettingsTest, APathWithALineBreakIsForgottenAndTheRestKept)
+{
+  SetDefaultSettings();
+  crossSectionFileName.Assign("first line\nsecond line");
+  outputFormat = 3;
+  SaveSettings();
+  ScrambleFields();
+  LoadSettings();
+  EXPECT_TRUE(crossSectionFileName.IsBlank());
+  EXPECT_EQ(outputFileName.Trimmed(), "output.dat");
+  EXPECT_EQ(outputFormat, 3);
+}
+
+TEST_F(SettingsTest, GroupsMayContinueOverLinesAndUseCommasAndWindowsLineEnds)
+{
+  WriteSettingsFile("C:\\data\\He, Ar.txt\r\n"
+                    "out file.dat  \r\n"
+                    "0 2 1 1\r\n\r\n0,1 1 1 1\r\n"
+                    "5 3 10.5 2e3\r\n0 0\r\n"
+                    "50 0 0 90 300 0 0 1e18 27 15 21 2 3 1000 1 20 500 100 9 1\r\n"
+                    "5 60 0 0 1 0 0 0 0 0\r\n"
+                    "anything after group 5 is ignored\r\n");
+  LoadSettings();
+  EXPECT_EQ(crossSectionFileName.Trimmed(), "C:\\data\\He, Ar.txt");
+  EXPECT_EQ(outputFileName.Trimmed(), "out file.dat");
+  EXPECT_EQ(outputFormat, 2);
+  EXPECT_EQ(saveInverseRates, 1);
+  EXPECT_EQ(saveErrors, 1);
+  EXPECT_EQ(seriesProgression, 3);
+  EXPECT_EQ(seriesFirstEN, 10.5);
+  EXPECT_EQ(seriesLastEN, 2000.0);
+  EXPECT_EQ(extrapolateCrossSections, 0);
+  EXPECT_EQ(run::runTable[1][run::COL_ELECTRIC_FIELD_N], 50.0);
+  EXPECT_EQ(run::runTable[1][run::COL_ALIGN_T_WITH_B], 1.0);
+  EXPECT_EQ(runControl[RC_TARGET_ERROR_PERCENT], 5.0);
+  EXPECT_EQ(runControl[RC_INCLUDE_FAILED_RUNS], 1.0);
+}
+
+TEST_F(SettingsTest, AnIncompleteOrBadFileGivesTheDefaults)
+{
+  const struct
+  {
+    const char* name;
+    const char* content;
+  } cases[] = {
+    { "empty", "" },
+    { "group 1 only", "xs.dat\n" },
+    { "no group 3", "xs.dat\nout.dat\n" },
+    { "bad integer", "xs.dat\nout.dat\n0 1 x 1 1 1 0 0 0\n10 1 100 1000 1 1\n" },
+    { "real in group 3", "xs.dat\nout.dat\n0 1.5 1 1 1 1 0 0 0\n10 1 100 1000 1 1\n" },
+    { "group 4 cut short", "xs.dat\nout.dat\n0 1 1 1 1 1 0 0 0\n10 1 100\n" },
+    { "fraction in an integer of group 4",
+      "xs.dat\nout.dat\n0 1 1 1 1 1 0 0 0\n10.5 1 100 1000 1 1\n"
+      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n"
+      "1 2 3 4 5 6 7 8 9 10\n" },
+    { "29 values in group 5",
+      "xs.dat\nout.dat\n0 1 1 1 1 1 0 0 0\n10 1 100 1000 1 1\n"
+      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n"
+      "1 2 3 4 5 6 7 8 9\n" },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettingsFile(c.content);
+    ScrambleFields();
+    LoadSettings();
+    ExpectDefaults();
+  }
+}
+
+TEST_F(SettingsTest, GroupThreeCutAfterEightValuesKeepsTheEighth)
+{
+  WriteSettingsFile("xs.dat\nout.dat\n0 2 0 0 0 0 1 1");
+  saveInverseRates = 0;
+  saveErrors = 1;
+  LoadSettings();
+  ExpectDefaults();
+  EXPECT_EQ(saveInverseRates, 1) << "read before the end of the file";
+  EXPECT_EQ(saveErrors, 1) << "never read, no default";
+}
+
+TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaultsAndIsNotOverwritten)
+{
+  fs::create_directory(SETTINGS_FILE_NAME); // opens as nothing a file could be
+  LoadSettings();
+  ExpectDefaults();
+  SaveSettings();
+  EXPECT_TRUE(fs::is_directory(SETTINGS_FILE_NAME));
+}
+
+TEST_F(SettingsTest, AWorkingDirectoryThatCannotBeWrittenStillStarts)
+{
+  // /proc refuses new files even to root.
+  if (!fs::is_directory("/proc/self"))
+    GTEST_SKIP() << "no /proc on this system";
+  fs::current_path("/proc");
+  ASSERT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+  LoadSettings();
+  ExpectDefaults();
+  EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+  SaveSettings();
+  EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+}
+
+} // namespace
+} // namespace zolt::settings
