@@ -321,9 +321,10 @@ inline double DoubleRan(RandomState& g)
   return CombineTwo(u1, u2);
 }
 
-//! Bounds of choice 12: 1e-8 and 1 - 1e-8.
+//! Bounds of choice 12. The upper bound is 1 - 1e-8 rounded through single precision's 1e-8,
+//! one double above 1.0 - 1e-8.
 constexpr double CLAMP_LOW = 1e-8;
-constexpr double CLAMP_HIGH = 1.0 - 1e-8;
+constexpr double CLAMP_HIGH = 0.9999999900000001;
 
 const auto processStart = std::chrono::steady_clock::now();
 
