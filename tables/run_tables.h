@@ -168,9 +168,9 @@ void GetRunConditions(int i, RunConditions& c);
 //! Rebuilds runListLines[i] from the conditions, mean energy and status of slot i.
 void FormatRunListLine(int i);
 //! Opens slot i (1 <= i <= runCount) for a new run. Returns false and changes nothing when
-//! the table is full.
+//! the table is full (or i is outside 1..runCount).
 bool InsertRunSlot(int i);
-//! Removes slot i (1 <= i <= runCount).
+//! Removes slot i (1 <= i <= runCount); nothing happens for any other i.
 void DeleteRunSlot(int i);
 void InitParameterLabels();
 void InitResultLabels();

@@ -8,6 +8,11 @@
 namespace zolt::run {
 namespace {
 
+TEST(ReferenceDensityTest, IsTheSinglePrecisionValueOf1e23)
+{
+  EXPECT_EQ(referenceDensity, 9.999999778196308e22);
+}
+
 // ---- Labels ------------------------------------------------------------------------------
 
 TEST(LabelsTest, ParameterLabelsNameTheRunColumns)
