@@ -1,0 +1,230 @@
+//! \file Event sampling into the particle tallies and fine histograms, the sliding position
+//! reference, and the per-step relaxation, time-quantum and decay bookkeeping.
+//
+// How the step loop uses this file (tallies always go to a per-step scratch copy):
+//   new run:        ResetRecordsForNewRun, ClearHistograms, ResetStepState
+//   statistics reset (mode 3): ResetTallies, ClearHistograms
+//   each particle and step:  BeginParticleStep(scratch) ... EndParticleStep(record, scratch)
+//     every flight:  AddFlightDisplacement (DC) or AddFlightPhaseIntegrals (AC)
+//     flight cut at the sampling instant: MoveSlidingReference
+//     every gas event (real or null), after the process choice, before the velocity
+//       changes: SampleGasEvent (also counts gasEventCount; the caller counts null events)
+//     real collisions and population changes: TallyCollision, TallyIonization,
+//       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
+//   after the last particle of a step: SumStepTallies, the growth update (netGrowthRate, the
+//     spatial growth coefficient, the channel and electron-electron frequencies), then
+//     UpdateAfterStep.
+// Nothing here allocates.
+#ifndef ZOLT_ENGINE_SAMPLING_H
+#define ZOLT_ENGINE_SAMPLING_H
+
+#include <cstdint>
+
+#include "engine/particle_record.h"
+
+namespace zolt::engine {
+
+// ---- Types -------------------------------------------------------------------------------
+
+//! What sampling needs from the run's decoded conditions; filled by the frame at every call.
+struct SamplingConfig
+{
+  bool acField;       //!< oscillating field
+  bool magneticField; //!< B present
+  //! parallelComponent or alignedOblique: AC drift integrals are sampled at events, not
+  //! integrated over flights.
+  bool oblique;
+  bool highOrderSums; //!< DC, no B, not spatial growth (persistent flag of the run)
+  bool superelastics;
+  int growthMode;                  //!< 0 none, 1 temporal (PT), 2 spatial (SST)
+  int processCount;                //!< np = collisionCount
+  int tallyCount;                  //!< M = 60 + 2 np + ns
+  bool histograms;                 //!< velocityIntervals > 0
+  double maxSpeed;                 //!< [m/s]
+  double fineSpeedBin;             //!< [m/s] maxSpeed / 10000
+  const std::int32_t* processKind; //!< [1..np] collisionKind
+  //! [1..np] +lowerStateWeight for ionization, -lowerStateWeight for attachment, else 0
+  //! (FillProcessGrowthWeights): net production rate of an event = sum of weight x nu_k.
+  const double* processGrowthWeight;
+  int particleCount; //!< Np: records 1..Np are summed
+  double aL;         //!< [m/s2] acceleration components
+  double aT;
+  double omega; //!< [rad/s] AC angular frequency
+  double relaxationMultiplier;
+};
+
+//! One gas event as the collision code sees it when it samples.
+struct GasEventSample
+{
+  double w;       //!< [s] event weight 1 / nuGas
+  double nuGas;   //!< [1/s] intervalMajorant(J) of the flight
+  double nuGroup; //!< [1/s] groupMajorant(g, J) of the event's target group
+  double v[3];    //!< [m/s] velocity before the collision
+  double x[3];    //!< [m] position relative to the sliding reference
+  double t;       //!< [s] particle time relative to the sliding reference
+  double sinPhi;  //!< AC phase at the event
+  double cosPhi;
+  int firstProcess; //!< the target group's processes
+  int lastProcess;
+  const double* nu;     //!< [1/s] nu_k by process number (no fraction, no state weight)
+  const double* nuRev;  //!< [1/s] reverse frequencies; read for kinds 3-6 with superelastics
+  double netGrowthRate; //!< [1/s] nu_net of the previous step
+};
+
+//! Ensemble sums of the tallies after a step (records 1..Np).
+struct StepSums
+{
+  double S[61];        //!< S[j] = sum of A_j, j = 0..60
+  double driftSquares; //!< sum of A4^2 (spatial growth coefficient)
+};
+
+// ---- Set-up and resets -------------------------------------------------------------------
+
+//! Fills processGrowthWeight from the kinds and lower-state weights (both 1-based).
+void FillProcessGrowthWeights(const std::int32_t* kind,
+                              const double* lowerStateWeight,
+                              int processCount,
+                              double* growthWeight);
+//! New run: words 4 .. 20 + M of records 1..count set to 0 (velocities kept).
+void ResetRecordsForNewRun(ParticleRecord* records, int count, int tallyCount);
+//! Statistics reset: tallies A0..AM of records 1..count set to 0.
+void ResetTallies(ParticleRecord* records, int count, int tallyCount);
+void ClearHistograms(FineHistograms& h);
+//! New run: tau, quantum and step span from the set-up; trend 1; counters 0.
+void ResetStepState(StepState& st, double relaxationTime, double timeQuantum, double stepSpan);
+
+// ---- Per particle and event --------------------------------------------------------------
+
+//! Zeroes the scratch tallies A0..AM at the start of a particle's step.
+void BeginParticleStep(double* scratch, int tallyCount);
+//! Adds the scratch tallies into the record at the end of the particle's step.
+void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCount);
+
+//! Flight tallies of a DC field: the displacements of the flight. L always; X with B; T with
+//! B and an oblique geometry.
+inline void AddFlightDisplacement(double* A,
+                                  const SamplingConfig& c,
+                                  double dL,
+                                  double dT,
+                                  double dX)
+{
+  A[A_DRIFT_L] += dL;
+  if (c.magneticField) {
+    A[A_DRIFT_X] += dX;
+    if (c.oblique)
+      A[A_DRIFT_T] += dT;
+  }
+}
+
+//! Flight tallies of an AC field: exact flight integrals of vL sin, vL cos and (with B) vX
+//! sin, vX cos of the phase. Nothing in an oblique geometry, where SampleGasEvent takes them.
+inline void AddFlightPhaseIntegrals(double* A,
+                                    const SamplingConfig& c,
+                                    double vlSin,
+                                    double vlCos,
+                                    double vxSin,
+                                    double vxCos)
+{
+  if (c.oblique)
+    return;
+  A[A_DRIFT_L] += vlSin;
+  A[AC_COS_L] += vlCos;
+  if (c.magneticField) {
+    A[A_DRIFT_X] += vxSin;
+    A[AC_COS_X] += vxCos;
+  }
+}
+
+//! Samples one gas event (real or null): moments, window moments, growth weights,
+//! per-process frequencies and the fine histograms; counts it in gasEventCount and keeps its
+//! weight as lastEventWeight.
+void SampleGasEvent(double* A,
+                    const SamplingConfig& c,
+                    const GasEventSample& e,
+                    StepState& st,
+                    FineHistograms& h);
+
+//! A real collision other than with the beam process: delta = |v|^2 - |v'|^2, D the
+//! inelastic part kappa 2 eps e / m, species the process's species.
+inline void TallyCollision(double* A, const SamplingConfig& c, double delta, double D, int species)
+{
+  A[A_COLLISIONS] += 1.0;
+  A[A_INELASTIC_LOSS] += D;
+  A[A_ELASTIC_LOSS] += delta - D;
+  A[A_PROCESS0 + 2 * c.processCount + species] += delta;
+}
+//! Ionization secondary pushed (temporal or spatial growth only).
+inline void TallyIonization(double* A)
+{
+  A[A_NET_GROWTH] += 1.0;
+}
+//! Attached particle removed (temporal or spatial growth only).
+inline void TallyAttachment(double* A)
+{
+  A[A_NET_GROWTH] -= 1.0;
+}
+//! Runaway event: counted always, removal counted with growth.
+inline void TallyRunaway(double* A, const SamplingConfig& c)
+{
+  A[A_RUNAWAY] += 1.0;
+  if (c.growthMode != 0)
+    A[A_NET_GROWTH] -= 1.0;
+}
+//! Growth channel clone of a particle with squared speed v2.
+inline void TallyClone(double* A, double v2)
+{
+  A[A_GROWTH_ENERGY] += v2;
+}
+//! Growth channel replacement of a particle with squared speed v2 (before the pop).
+inline void TallyReplacement(double* A, double v2)
+{
+  A[A_GROWTH_ENERGY] -= v2;
+}
+//! Beam removal of a particle with squared speed v2; below the cut-off it also counts as an
+//! event of the beam process.
+inline void TallyBeamRemoval(double* A, double v2, bool belowCutoff, int beamProcess)
+{
+  if (belowCutoff)
+    A[A_PROCESS0 + beamProcess] += 1.0;
+  A[A_GROWTH_ENERGY] -= v2;
+}
+
+//! Sampling instant (a flight cut at the end of the particle's window): with spatial growth
+//! adds the window sums, then moves the position and time reference by one window.
+//! x, t, r, rt: the particle's position, time, and words 10-13.
+void MoveSlidingReference(double* A,
+                          const SamplingConfig& c,
+                          double x[3],
+                          double& t,
+                          double r[3],
+                          double& rt);
+
+// ---- Per step ----------------------------------------------------------------------------
+
+//! Sums A0..A60 and A4^2 over records 1..c.particleCount.
+StepSums SumStepTallies(const ParticleRecord* records, const SamplingConfig& c);
+
+//! Relaxation-time estimate from the step sums and the net growth rate [1/s].
+double EstimateRelaxationTime(const SamplingConfig& c, const StepSums& s, double netGrowthRate);
+
+//! Doubles or halves the time quantum (at most three times) towards 0.1..0.3 tauEst; with AC
+//! never below one field period. A quantum of 0 or less stays as it is.
+double AdaptTimeQuantum(double timeQuantum, double tauEst, const SamplingConfig& c);
+
+//! The end-of-step update after the growth quantities: simulated time, relaxation time and
+//! time quantum, the AC reliability check, relaxation count, decay of early statistics and the
+//! step span. advancedTime: time advanced in this step summed over the particles [s].
+//! records 1..recordCount have their A28..A37 cleared when tau changes and their tallies
+//! decayed (the frame passes Np, or 2 Np when it keeps the AC records' tallies too).
+void UpdateAfterStep(StepState& st,
+                     const SamplingConfig& c,
+                     const StepSums& s,
+                     double advancedTime,
+                     double netGrowthRate,
+                     ParticleRecord* records,
+                     int recordCount,
+                     FineHistograms& h);
+
+} // namespace zolt::engine
+
+#endif
