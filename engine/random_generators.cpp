@@ -334,7 +334,7 @@ const auto processStart = std::chrono::steady_clock::now();
 
 double StandardUniform(RandomState& rng)
 {
-  // Schrage's method: no intermediate leaves the 32-bit range for words in range.
+  // Words set out of their range wrap around instead of overflowing.
   rng.s1 = SchrageStep(rng.s1, 40014, 53668, 12211, 2147483563);
   rng.s2 = SchrageStep(rng.s2, 40692, 52774, 3791, 2147483399);
   int32_t z = Sub(rng.s1, rng.s2);
