@@ -1,7 +1,9 @@
 #include "text/free_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -100,6 +102,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
       return false;
   }
   return true;
+}
+
+// The program runs with denormals-are-zero: a denormal is read and written as a zero of its
+// sign, whatever the floating-point mode (the conversions print a denormal as 0 under it).
+bool IsDenormal(double x)
+{
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  return (bits & 0x7ff0000000000000u) == 0 && (bits & 0x000fffffffffffffu) != 0;
 }
 
 bool IsDigit(char c)
@@ -211,7 +221,7 @@ bool ParseReal(std::string_view token, double& value)
   }
   if (result.ec != std::errc())
     return false;
-  value = parsed;
+  value = IsDenormal(parsed) ? (negative ? -0.0 : 0.0) : parsed;
   return true;
 }
 
@@ -246,6 +256,8 @@ std::string WriteReal(double value)
     return "NaN";
   if (std::isinf(value))
     return value < 0 ? "-Infinity" : "Infinity";
+  if (IsDenormal(value))
+    return std::signbit(value) ? "-0" : "0";
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);

@@ -70,14 +70,16 @@ int ReadRealsFromRecord(std::string_view record, std::span<double> values);
 
 //! One free-format number: optional sign, digits with an optional decimal point, and an
 //! optional exponent written with E, D or Q (either case) or as a bare sign ("0.1-119");
-//! also Inf, Infinity and NaN in any case. A value below the smallest double reads as zero;
-//! one above the largest is refused. Returns false, leaving `value` alone, on anything else.
+//! also Inf, Infinity and NaN in any case. A value below the smallest normal double reads as
+//! a zero of its sign (the program runs with denormals as zero); one above the largest double
+//! is refused. Returns false, leaving `value` alone, on anything else.
 bool ParseReal(std::string_view token, double& value);
 //! One free-format integer: optional sign and digits, within the 32-bit range.
 bool ParseInteger(std::string_view token, std::int32_t& value);
 
 //! The shortest decimal rendering of `value` that ReadReals reads back to the same double
-//! ("0.1", "1e+18", "-0"); NaN and infinities as "NaN", "Infinity" and "-Infinity".
+//! ("0.1", "1e+18", "-0"); NaN and infinities as "NaN", "Infinity" and "-Infinity"; a
+//! denormal, which the program takes as zero, as "0" or "-0".
 std::string WriteReal(double value);
 
 //! A list-directed output record: one blank, `text` with its full length, then each integer

@@ -1,6 +1,7 @@
 #include "text/number_format.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -187,18 +188,26 @@ std::string RightAligned(const std::string& s, int w)
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
+// The program runs with denormals-are-zero, under which the conversions below print a
+// denormal as 0 while its bits say otherwise. A denormal is therefore zero here in every mode:
+// rendered as 0 without a sign. The test looks at the bits, not at a comparison.
+bool IsZero(double x)
+{
+  return (std::bit_cast<std::uint64_t>(x) & 0x7ff0000000000000u) == 0;
+}
+
 // A negative zero is written without its sign; any other negative value, even one that
 // rounds to zero in its field, keeps its minus sign.
 bool Negative(double x)
 {
-  return x < 0.0;
+  return std::signbit(x) && !IsZero(x);
 }
 
 std::string NonFinite(double x, int w)
 {
   if (std::isnan(x))
     return RightAligned("NaN", w);
-  if (x < 0)
+  if (std::signbit(x))
     return RightAligned(w >= 9 ? "-Infinity" : "-Inf", w);
   return RightAligned(w >= 8 ? "Infinity" : "Inf", w);
 }
@@ -207,8 +216,9 @@ std::string NonFinite(double x, int w)
 std::string Digits(double x, std::chars_format format, int precision)
 {
   std::string buffer(static_cast<std::size_t>(precision) + 400, '\0');
+  const double magnitude = IsZero(x) ? 0.0 : std::fabs(x);
   const auto result =
-    std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x), format, precision);
+    std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, format, precision);
   buffer.resize(static_cast<std::size_t>(result.ptr - buffer.data()));
   return buffer;
 }
@@ -257,7 +267,7 @@ void Significand(double x, int d, std::string& digits, int& e)
       digits += s[i];
   int x10 = 0;
   std::from_chars(s.data() + epos + (s[epos + 1] == '+' ? 2 : 1), s.data() + s.size(), x10);
-  e = (x == 0.0) ? 0 : x10 + 1;
+  e = IsZero(x) ? 0 : x10 + 1;
 }
 
 // Ew.d: 0.ddd followed by the exponent; the zero before the point is dropped when the field
@@ -286,7 +296,7 @@ std::string RenderScientific(double x, int w, int d)
   std::string digits;
   int e = 0;
   Significand(x, d + 1, digits, e);
-  if (x != 0.0)
+  if (!IsZero(x))
     --e;
   const std::string sign = Negative(x) ? "-" : "";
   const std::string s = sign + digits.substr(0, 1) + "." + digits.substr(1) + ExponentText(e);
@@ -302,7 +312,7 @@ std::string RenderGeneral(double x, int w, int d)
   if (d < 1)
     return Asterisks(w);
   int decimals = 0;
-  if (x == 0.0) {
+  if (IsZero(x)) {
     decimals = d - 1;
   } else {
     std::string digits;

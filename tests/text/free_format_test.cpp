@@ -107,7 +107,9 @@ TEST(FreeFormatTest, ParsesNumberForms)
     { "0.10000+07", 1e6 },
     { "1e-400", 0.0 },
     { "000123.4500", 123.45 },
-    { "4.9406564584124654e-324", 4.9406564584124654e-324 },
+    { "4.9406564584124654e-324", 0.0 },
+    { "1e-310", 0.0 },
+    { "2.2250738585072014e-308", 2.2250738585072014e-308 },
     { "Infinity", std::numeric_limits<double>::infinity() },
     { "-inf", -std::numeric_limits<double>::infinity() },
   };
@@ -118,7 +120,9 @@ TEST(FreeFormatTest, ParsesNumberForms)
   }
   double v = UNSET;
   EXPECT_TRUE(ParseReal("-1e-999", v));
-  EXPECT_TRUE(std::signbit(v) && v == 0.0);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(-0.0));
+  EXPECT_TRUE(ParseReal("-1e-310", v));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(-0.0));
   EXPECT_TRUE(ParseReal("NaN", v));
   EXPECT_TRUE(std::isnan(v));
 
@@ -269,6 +273,8 @@ TEST(FreeFormatTest, WritesShortestRealsThatReadBack)
   EXPECT_EQ(WriteReal(-2.5), "-2.5");
   EXPECT_EQ(WriteReal(1e-5), "1e-05");
   EXPECT_EQ(WriteReal(-0.0), "-0");
+  EXPECT_EQ(WriteReal(std::numeric_limits<double>::denorm_min()), "0");
+  EXPECT_EQ(WriteReal(-1e-310), "-0");
   EXPECT_EQ(WriteReal(std::numeric_limits<double>::quiet_NaN()), "NaN");
   EXPECT_EQ(WriteReal(-std::numeric_limits<double>::infinity()), "-Infinity");
 
@@ -278,7 +284,6 @@ TEST(FreeFormatTest, WritesShortestRealsThatReadBack)
                               9.109383701528e-31,
                               std::numeric_limits<double>::max(),
                               std::numeric_limits<double>::min(),
-                              std::numeric_limits<double>::denorm_min(),
                               -0.0,
                               std::numeric_limits<double>::infinity() };
   for (const double x : specials) {
@@ -289,7 +294,7 @@ TEST(FreeFormatTest, WritesShortestRealsThatReadBack)
   std::mt19937_64 rng(2024);
   for (int i = 0; i < 20000; ++i) {
     const double x = std::bit_cast<double>(rng());
-    if (!std::isfinite(x))
+    if (!std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL)
       continue;
     double back = UNSET;
     ASSERT_TRUE(ParseReal(WriteReal(x), back)) << WriteReal(x);

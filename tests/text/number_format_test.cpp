@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace zolt::text {
 namespace {
 
@@ -180,6 +184,54 @@ TEST(NumberFormatTest, TrimBlanks)
   EXPECT_EQ(TrimBlanks("   150.    "), "150.");
   EXPECT_EQ(TrimBlanks("    "), "");
   EXPECT_EQ(TrimBlanks(std::string_view("a b\0\0", 5)), "a b");
+}
+
+// The pieces of the run-list lines: run number in I3, E/N and mean energy in the descriptor
+// their value selects, each trimmed.
+TEST(NumberFormatTest, RunListLinePieces)
+{
+  EXPECT_EQ(TrimBlanks(FormatInteger(3, "(I3)")), "3");
+  EXPECT_EQ(TrimBlanks(FormatInteger(1003, "(I3)")), "***");
+  EXPECT_EQ(TrimBlanks(FormatReal(150.0, "(F15.0)")), "150.");
+  EXPECT_EQ(TrimBlanks(FormatReal(100.0, "(F15.0)")), "100.");
+  EXPECT_EQ(TrimBlanks(FormatReal(0.0005, "(G15.3)")), "0.500E-03");
+  EXPECT_EQ(TrimBlanks(FormatReal(0.05, "(F15.4)")), "0.0500");
+  EXPECT_EQ(TrimBlanks(FormatReal(6.7, "(F15.2)")), "6.70");
+  EXPECT_EQ(TrimBlanks(FormatReal(0.005, "(F15.5)")), "0.00500");
+  const std::string line = "R" + std::string(TrimBlanks(FormatInteger(3, "(I3)"))) + "    " +
+                           std::string(TrimBlanks(FormatReal(150.0, "(F15.0)"))) + " Td    " +
+                           std::string(TrimBlanks(FormatReal(6.7, "(F15.2)"))) + " eV";
+  EXPECT_EQ(line, "R3    150. Td    6.70 eV");
+}
+
+// A denormal renders as zero, both in the program's floating-point mode (flush-to-zero and
+// denormals-are-zero, under which the conversions print denormals as 0) and without it.
+TEST(NumberFormatTest, DenormalsRenderAsZeroInEveryMode)
+{
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  for (const bool flush : { false, true }) {
+#if defined(__SSE2__)
+    const unsigned saved = _mm_getcsr();
+    if (flush)
+      _mm_setcsr(saved | 0x8040);
+#else
+    if (flush)
+      continue;
+#endif
+    const std::string general = FormatReal(-tiny, "(G12.5)");
+    const std::string scientific = FormatReal(-1e-310, "(ES12.2)");
+    const std::string exponent = FormatReal(tiny, "(E12.4)");
+    const std::string fixed = FormatReal(-tiny, "(F6.2)");
+    const std::string smallest = FormatReal(-2.2250738585072014e-308, "(G12.5)");
+#if defined(__SSE2__)
+    _mm_setcsr(saved);
+#endif
+    EXPECT_EQ(general, "  0.0000    ") << flush;
+    EXPECT_EQ(scientific, "    0.00E+00") << flush;
+    EXPECT_EQ(exponent, "  0.0000E+00") << flush;
+    EXPECT_EQ(fixed, "  0.00") << flush;
+    EXPECT_EQ(smallest, "-0.22251-307") << flush;
+  }
 }
 
 // Fixed-form digits agree with the C library's correctly rounded conversion over many
