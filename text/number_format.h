@@ -12,6 +12,12 @@ namespace zolt::text {
 // A descriptor is written with or without its brackets ("(G12.5)" or "G12.5"); letters may be
 // lower case. Reals take F, E, ES, G and I forms, integers I, F and G, texts A, Aw and Gw.d.
 // A value that does not fit its field gives w asterisks.
+// Digits are the exact binary value rounded to nearest, ties to even. The zero before the
+// point of a magnitude below 1 is left out when only it does not fit (".500" in F4.3). A
+// negative value keeps its sign even when it rounds to zero ("-0.00"); negative zero and
+// denormals (zero for this program) are written as zero. A real under I is rounded to the
+// nearest integer, halves away from zero. A descriptor that cannot be parsed, or does not
+// apply to the value, gives an empty text.
 
 //! `value` rendered by `descriptor`, e.g. FormatReal(0.5, "(G12.5)") == " 0.50000    ".
 std::string FormatReal(double value, std::string_view descriptor);
