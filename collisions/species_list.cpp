@@ -1,0 +1,334 @@
+#include "collisions/species_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collisions/collision_labels.h"
+#include "collisions/cross_section_reader.h"
+#include "collisions/record_file.h"
+#include "tables/run_tables.h"
+#include "tables/settings.h"
+#include "text/free_format.h"
+
+namespace zolt::collisions {
+
+SpeciesList speciesList;
+
+namespace {
+
+using namespace zolt::tables;
+
+constexpr double MASS_TOLERANCE = 1e-6; //!< relative ion-mass agreement
+constexpr double CHARGE_TOLERANCE = 1e-6;
+
+enum class ScanRole
+{
+  none,
+  process,
+  masses,
+  charge_masses,
+};
+
+// Keywords of the scan: as the reader's, without COMMENT and REFERENCE.
+ScanRole FindScanKeyword(std::string_view line)
+{
+  static constexpr std::string_view PROCESS_KEYWORDS[] = {
+    "MOMENTUM", "EFFECTIVE", "ELASTIC",   "EXCITATION", "IONIZATION", "IONISATION", "ATTACHMENT",
+    "ROTATION", "VIBRATION", "ISOTROPIC", "BACKSCAT",   "ENERGYLOSS", "BEAM",
+  };
+  for (std::string_view k : PROCESS_KEYWORDS)
+    if (StartsWith(line, k))
+      return ScanRole::process;
+  if (StartsWith(line, "MASSES"))
+    return ScanRole::masses;
+  if (StartsWith(line, "CHARGE&MASSES"))
+    return ScanRole::charge_masses;
+  return ScanRole::none;
+}
+
+std::string CutToLabel(std::string_view s)
+{
+  return std::string(s.substr(0, LABEL_LENGTH));
+}
+
+// Index of `name` in the list, appended with no blocks when new; 0 when the list is full.
+int FindOrAppend(SpeciesList& list, const std::string& name)
+{
+  for (int i = 1; i <= list.listCount; ++i)
+    if (TrimTrailingBlanks(list.listName[i].Padded()) == name)
+      return i;
+  if (list.listCount >= MAX_LISTED_NAMES)
+    return 0;
+  const int i = ++list.listCount;
+  list.listName[i].Assign(name);
+  list.listProcessCount[i] = 0;
+  list.listIonMass[i] = ELECTRON_MASS_AMU;
+  list.listCharge[i] = -1.0;
+  return i;
+}
+
+void EmptyList(SpeciesList& list)
+{
+  list.listCount = 0;
+  list.massesBlockFound = 0;
+  for (int i = 1; i <= SPECIES_LIST_CAPACITY; ++i) {
+    list.listProcessCount[i] = 0;
+    list.listIonMass[i] = ELECTRON_MASS_AMU;
+    list.listCharge[i] = -1.0;
+  }
+}
+
+// Reads `count` numbers in free format from the records after the current one.
+bool ReadFollowing(RecordFile& file, std::span<double> values)
+{
+  text::ListReader reader([&file](std::string& record) { return file.ReadRecord(record); });
+  if (reader.ReadReals(values) != text::ReadStatus::ok)
+    return false;
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Reads the file's blocks into the (emptied) list. False when the 62-name limit was reached.
+bool ScanFile(RecordFile& file, SpeciesList& list)
+{
+  std::string line;
+  bool block_open = false;
+  while (file.ReadRecord(line)) {
+    if (StartsWith(line, "----")) {
+      block_open = false;
+      continue;
+    }
+    if (block_open)
+      continue;
+    const ScanRole role = FindScanKeyword(line);
+    if (role == ScanRole::none)
+      continue;
+    if (role == ScanRole::masses)
+      list.massesBlockFound = 1;
+    if (role == ScanRole::process)
+      block_open = true;
+
+    if (!file.ReadRecord(line))
+      return true;
+    if (const std::size_t slash = line.find('/'); slash != std::string::npos)
+      line.replace(slash, std::string::npos, line.size() - slash, ' ');
+    const std::size_t both = line.find("<->");
+    if (both == std::string::npos) {
+      if (const std::size_t arrow = line.find("->"); arrow != std::string::npos)
+        line.replace(arrow, std::string::npos, line.size() - arrow, ' ');
+    }
+    const std::string_view whole(line);
+    const int i = FindOrAppend(list, CutToLabel(StripBlanks(whole.substr(0, both))));
+    if (i == 0)
+      return false;
+    if (role == ScanRole::masses) {
+      double ion_mass = NAN;
+      if (!ReadFollowing(file, std::span(&ion_mass, 1)))
+        return true;
+      list.listIonMass[i] = ion_mass;
+      list.listCharge[i] = particleCharge;
+    } else if (role == ScanRole::charge_masses) {
+      double values[2] = { NAN, NAN };
+      if (!ReadFollowing(file, values))
+        return true;
+      list.listCharge[i] = values[0];
+      list.listIonMass[i] = values[1];
+    } else {
+      ++list.listProcessCount[i];
+    }
+    if (both != std::string::npos) {
+      const int j = FindOrAppend(list, CutToLabel(StripBlanks(whole.substr(both + 3))));
+      if (j == 0)
+        return false;
+      ++list.listProcessCount[j];
+    }
+  }
+  return true;
+}
+
+void MoveEntry(SpeciesList& list, int from, int to)
+{
+  list.listName[to] = list.listName[from];
+  list.listText[to] = list.listText[from];
+  list.listProcessCount[to] = list.listProcessCount[from];
+  list.listIonMass[to] = list.listIonMass[from];
+  list.listCharge[to] = list.listCharge[from];
+  list.listSelection[to] = list.listSelection[from];
+}
+
+// Keeps the entries with blocks and, while processes are loaded, of the loaded particle.
+void FilterList(SpeciesList& list)
+{
+  int kept = 0;
+  for (int i = 1; i <= list.listCount; ++i) {
+    bool keep = list.listProcessCount[i] > 0;
+    if (keep && collisionCount > 0) {
+      const double mass_error =
+        std::fabs(list.listIonMass[i] * ATOMIC_MASS_UNIT_KG / particleMass - 1);
+      const double charge_error = std::fabs(list.listCharge[i] - particleCharge);
+      keep = mass_error <= MASS_TOLERANCE && charge_error <= CHARGE_TOLERANCE;
+    }
+    if (keep && ++kept != i)
+      MoveEntry(list, i, kept);
+  }
+  list.listCount = kept;
+}
+
+} // namespace
+
+std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list)
+{
+  std::vector<DialogMessage> messages;
+  RecordFile file;
+  switch (file.Open(std::string(TrimTrailingBlanks(settings::crossSectionFileName.Padded())))) {
+    case OpenStatus::no_file:
+      EmptyList(list);
+      break;
+    case OpenStatus::unreadable:
+      break;
+    case OpenStatus::opened:
+      EmptyList(list);
+      if (!ScanFile(file, list))
+        messages.push_back({ WARNING_TITLE, TOO_MANY_SPECIES_IN_FILE_TEXT });
+      file.Close();
+      break;
+  }
+
+  FilterList(list);
+  if (list.listCount > 1 && list.massesBlockFound == 0) {
+    const int i = ++list.listCount;
+    list.listName[i].Assign(ALL_SPECIES_TEXT);
+    list.listProcessCount[i] = 0;
+    list.listIonMass[i] = ELECTRON_MASS_AMU;
+    list.listCharge[i] = -1.0;
+  }
+  for (int i = 1; i <= list.listCount; ++i) {
+    std::string shown(TrimTrailingBlanks(list.listName[i].Padded()));
+    if (list.listProcessCount[i] > 0)
+      shown += "  (" + std::to_string(list.listProcessCount[i]) + ")";
+    list.listText[i].Assign(shown);
+  }
+  return messages;
+}
+
+std::string BeginReadCollisions(SpeciesList& list)
+{
+  settings::fileFormatFlag = 0;
+  settings::extrapolateCrossSections = 1;
+  list.massesBlockFound = 0;
+  return std::string(TrimTrailingBlanks(settings::crossSectionFileName.Padded()));
+}
+
+std::vector<DialogMessage> RefillSpeciesList(SpeciesList& list)
+{
+  std::vector<DialogMessage> messages = ScanSpeciesList(list);
+  std::fill(std::begin(list.listSelection), std::end(list.listSelection), 0);
+  list.listSelection[1] = 1;
+  return messages;
+}
+
+void ForgetSourceLinesOnNewFile(std::string_view fileNameAtOpening)
+{
+  if (TrimTrailingBlanks(settings::crossSectionFileName.Padded()) == fileNameAtOpening)
+    return;
+  for (int k = 1; k <= collisionCount; ++k)
+    tables::collisions[k].sourceLine = 0;
+}
+
+std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::string_view fileName)
+{
+  if (resultCode == LOAD_OK)
+    return {};
+  if (resultCode > 0)
+    return { { ERROR_TITLE, DATA_ERROR_TEXT + std::to_string(resultCode) } };
+  switch (resultCode) {
+    case LOAD_MASS_CONFLICT:
+      return { { ERROR_TITLE, MASS_CONFLICT_TEXT } };
+    case LOAD_ALREADY_LOADED:
+      return { { ERROR_TITLE, ALREADY_LOADED_TEXT } };
+    case LOAD_TOO_MANY_COLLISIONS:
+      return { { ERROR_TITLE, TOO_MANY_COLLISIONS_TEXT } };
+    case LOAD_CANNOT_OPEN:
+      return { { ERROR_TITLE, CANNOT_OPEN_TEXT + std::string(fileName) } };
+    default:
+      return { { WARNING_TITLE, TOO_MANY_POINTS_WARNING_TEXT },
+               { ERROR_TITLE,
+                 TOO_MANY_POINTS_TEXT + std::to_string(-std::int64_t{ resultCode }) } };
+  }
+}
+
+LoadOutcome LoadSelectedSpecies(SpeciesList& list)
+{
+  LoadOutcome outcome;
+  if (list.listCount <= 0)
+    return outcome;
+  for (int k = 1; k <= collisionCount; ++k)
+    tables::collisions[k].collisionSelected = 0;
+
+  // Without a MASSES block the last entry of several is "All species".
+  if (list.massesBlockFound == 0) {
+    if (list.listSelection[list.listCount] == 1)
+      std::fill(list.listSelection + 1, list.listSelection + list.listCount + 1, 1);
+    if (list.listCount > 1)
+      --list.listCount;
+  }
+
+  const std::string file_name(TrimTrailingBlanks(settings::crossSectionFileName.Padded()));
+  for (int i = 1; i <= list.listCount; ++i) {
+    if (list.listSelection[i] != 1)
+      continue;
+    const std::int32_t species_before = speciesCount;
+    const std::int32_t collisions_before = collisionCount;
+
+    Label upper_name = list.listName[i];
+    ToUpperCase(upper_name.chars);
+    int slot = speciesCount + 1;
+    for (int j = 1; j <= speciesCount; ++j) {
+      Label upper_species = species[j].speciesName;
+      ToUpperCase(upper_species.chars);
+      if (upper_species.Padded() == upper_name.Padded())
+        slot = j;
+    }
+    speciesCount = std::max(speciesCount, slot);
+    if (speciesCount > MAX_SPECIES) {
+      speciesCount = MAX_SPECIES;
+      outcome.messages.push_back({ WARNING_TITLE, TOO_MANY_SPECIES_TEXT });
+      run::runCount = 0;
+      outcome.runListCleared = true;
+      return outcome;
+    }
+    if (slot > species_before) {
+      // A slot beyond the loaded species may hold what a failed reading left there.
+      species[slot].speciesNotes.Blank();
+      species[slot].rotLevelCount = 0;
+    }
+    species[slot].speciesName.Assign(list.listName[i].Padded());
+    const std::int32_t code =
+      LoadSpeciesCollisions(slot, TrimTrailingBlanks(list.listName[i].Padded()));
+    if (code != LOAD_OK) {
+      const std::vector<DialogMessage> shown = LoadResultMessages(code, file_name);
+      outcome.messages.insert(outcome.messages.end(), shown.begin(), shown.end());
+      collisionCount = collisions_before;
+      speciesCount = species_before;
+      return outcome;
+    }
+    for (int k = collisions_before + 1; k <= collisionCount; ++k) {
+      BuildCollisionLabels(k);
+      tables::collisions[k].collisionSelected = 1;
+    }
+  }
+  run::runCount = 0;
+  outcome.runListCleared = true;
+  return outcome;
+}
+
+LoadOutcome FinishReadCollisions(std::string_view fileNameAtOpening,
+                                 bool confirmed,
+                                 SpeciesList& list)
+{
+  ForgetSourceLinesOnNewFile(fileNameAtOpening);
+  if (!confirmed)
+    return {};
+  return LoadSelectedSpecies(list);
+}
+
+} // namespace zolt::collisions

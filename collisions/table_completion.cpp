@@ -1,0 +1,124 @@
+#include "collisions/table_completion.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "tables/collision_tables.h"
+
+namespace zolt::collisions {
+
+namespace {
+
+using tables::MAX_TABLE_POINTS;
+
+// Moves points 1..n one place up, leaving point 1 to be set by the caller.
+void ShiftUp(double* energy, double* cross_section, int n)
+{
+  std::copy_backward(energy + 1, energy + n + 1, energy + n + 2);
+  std::copy_backward(cross_section + 1, cross_section + n + 1, cross_section + n + 2);
+}
+
+} // namespace
+
+bool CompleteCrossSectionTable(std::int32_t collisionIndex)
+{
+  assert(collisionIndex >= 1 && collisionIndex <= tables::MAX_PROCESSES);
+  tables::CollisionRecord& c = tables::collisions[collisionIndex];
+  double* E = c.tableEnergy;
+  double* S = c.tableCrossSection;
+  const double T = c.thresholdEnergy;
+  int n = c.tablePointCount;
+  const auto fail = [&c] {
+    c.tablePointCount = MAX_TABLE_POINTS;
+    return false;
+  };
+  if (n < 1 || n > MAX_TABLE_POINTS)
+    return fail();
+
+  // Threshold point.
+  if (T > 0 && E[1] > T) {
+    if (n == MAX_TABLE_POINTS)
+      return fail();
+    ShiftUp(E, S, n);
+    E[1] = T;
+    S[1] = 0.0;
+    ++n;
+  }
+  // Zero-energy point, repeating the first cross section (0 after a threshold point).
+  if (E[1] > 0) {
+    if (n == MAX_TABLE_POINTS)
+      return fail();
+    ShiftUp(E, S, n);
+    E[1] = 0.0;
+    S[1] = S[2];
+    ++n;
+  }
+  // Power-law continuation through the last two points; 1/E when they give no slope.
+  double g = -1.0;
+  if (n >= 3 && 0 < E[n - 1] && E[n - 1] < E[n] && S[n] > 0 && S[n - 1] > 0)
+    g = std::log(S[n] / S[n - 1]) / std::log(E[n] / E[n - 1]);
+  if (n >= 3 && n == MAX_TABLE_POINTS)
+    return fail();
+  while (E[n] < CONTINUATION_END_EV) {
+    E[n + 1] = CONTINUATION_FACTOR * E[n];
+    S[n + 1] = S[n] * std::pow(E[n + 1] / E[n], g);
+    ++n;
+    if (n == MAX_TABLE_POINTS)
+      return fail();
+  }
+  c.tablePointCount = n;
+
+  // Zero cross section up to the threshold; the last point at or below it moves onto it.
+  for (int m = 2; m <= n; ++m) {
+    if (E[m] > T)
+      break;
+    S[m] = std::min(S[m], 0.0);
+    if (m < n && E[m + 1] > T)
+      E[m] = T;
+  }
+  return true;
+}
+
+void BuildRotationalLevels(std::int32_t speciesIndex, std::span<const RotationEntry> entries)
+{
+  assert(speciesIndex >= 1 && speciesIndex <= tables::MAX_SPECIES);
+  if (entries.empty())
+    return;
+  tables::SpeciesRecord& s = tables::species[speciesIndex];
+  std::vector<bool> available(entries.size(), true);
+  const int passes = std::min<int>(tables::collisionCount, tables::MAX_ROT_LEVELS);
+  int k = 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    bool any = false;
+    double lowest = 0.0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (available[i] && (!any || entries[i].energy < lowest)) {
+        lowest = entries[i].energy;
+        any = true;
+      }
+    }
+    if (!any || lowest > LEVEL_ENERGY_LIMIT_EV)
+      break;
+    ++k;
+    s.RotationalLevels[k].levelEnergy = lowest;
+    const double limit =
+      k == 1 ? lowest + FIRST_LEVEL_MERGE_EV
+             : lowest + (lowest - s.RotationalLevels[k - 1].levelEnergy) * LEVEL_MERGE_FRACTION;
+    bool have_weight = false;
+    double weight = 0.0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (available[i] && entries[i].energy <= limit) {
+        if (!have_weight || entries[i].weight > weight)
+          weight = entries[i].weight;
+        have_weight = true;
+        available[i] = false;
+      }
+    }
+    s.RotationalLevels[k].levelWeight = weight;
+  }
+  s.rotLevelCount = k;
+}
+
+} // namespace zolt::collisions
