@@ -1,0 +1,902 @@
+#include "kit/kit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include <QApplication>
+
+#include "kit/kit_backend.h"
+#include "kit/kit_model.h"
+#include "kit/qt_view.h"
+#include "kit/resources.h"
+
+namespace zolt::kit {
+
+namespace {
+
+//! Without a display and without a script nothing can answer a wait.
+class NoDisplay : public Backend
+{
+public:
+  void Wait() override
+  {
+    std::fprintf(stderr, "zolt kit: KitWaitEvent with no display and no script\n");
+    std::abort();
+  }
+  void Peek() override {}
+  void MessageBox(std::string_view message, std::string_view title) override
+  {
+    std::fprintf(stderr,
+                 "%.*s: %.*s\n",
+                 static_cast<int>(title.size()),
+                 title.data(),
+                 static_cast<int>(message.size()),
+                 message.data());
+  }
+  bool SelectFile(std::string_view, int, std::string&, std::string_view) override { return false; }
+};
+
+NoDisplay no_display;
+Backend* installed = nullptr;    // a script, set by SetBackend
+std::unique_ptr<Backend> chosen; // chosen by KitInitialise
+
+Control* CurrentControl(int id)
+{
+  Model& m = TheModel();
+  const auto it = m.dialogs.find(m.currentDialog);
+  return it == m.dialogs.end() ? nullptr : it->second.Find(id);
+}
+
+void Changed(int id)
+{
+  CurrentBackend().ControlChanged(TheModel().currentDialog, id);
+}
+
+bool IsList(ControlKind k)
+{
+  return k == ControlKind::ListBox || k == ControlKind::DropDownList || k == ControlKind::ComboEdit;
+}
+
+//! A number as typed: blanks around it allowed, Fortran's D exponent too.
+bool ParseReal(const std::string& text, double& value)
+{
+  std::string s(text::TrimBlanks(text));
+  if (s.empty())
+    return false;
+  for (char& c : s)
+    if (c == 'd' || c == 'D')
+      c = 'e';
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && errno != ERANGE;
+}
+
+std::string Rendered(double value, const std::string& format)
+{
+  return std::string(
+    text::TrimBlanks(text::FormatReal(value, format.empty() ? DEFAULT_DOUBLE_FORMAT : format)));
+}
+
+void SetHost(Dialog& d, int window)
+{
+  d.hostWindow = window;
+  Model& m = TheModel();
+  for (const Control& c : d.controls)
+    for (int page : c.pages)
+      if (auto it = m.dialogs.find(page); it != m.dialogs.end())
+        SetHost(it->second, window);
+}
+
+//! A fresh copy of the dialog's template with its pages; false when there is none.
+bool Instantiate(int dialogId, int parentDialog, int parentTab)
+{
+  const Dialog* t = DialogTemplate(dialogId);
+  if (t == nullptr) {
+    std::fprintf(stderr, "zolt kit: no resource for dialog %d\n", dialogId);
+    return false;
+  }
+  Model& m = TheModel();
+  Dialog d = *t;
+  d.parentDialog = parentDialog;
+  d.parentTab = parentTab;
+  for (Control& c : d.controls) {
+    if (c.kind == ControlKind::Grid && c.templateDialog != 0) {
+      if (const Dialog* columns = DialogTemplate(c.templateDialog)) {
+        for (const Control& col : columns->controls)
+          c.columns.push_back({ col.text, col.rect.w, col.kind, col.format, col.readOnlyStyle });
+      }
+      c.cells.assign(static_cast<std::size_t>(c.rows), std::vector<std::string>(c.columns.size()));
+    }
+    c.selected.resize(c.items.size(), 0);
+  }
+  m.dialogs[dialogId] = std::move(d);
+  const Dialog& loaded = m.dialogs[dialogId];
+  for (const Control& c : loaded.controls)
+    for (int page : c.pages)
+      Instantiate(page, dialogId, c.id);
+  return true;
+}
+
+void Unload(int dialogId)
+{
+  Model& m = TheModel();
+  const auto it = m.dialogs.find(dialogId);
+  if (it == m.dialogs.end())
+    return;
+  CurrentBackend().DialogUnloading(dialogId);
+  std::vector<int> pages;
+  for (const Control& c : it->second.controls)
+    pages.insert(pages.end(), c.pages.begin(), c.pages.end());
+  m.dialogs.erase(it);
+  if (m.currentDialog == dialogId)
+    m.currentDialog = 0;
+  for (int page : pages)
+    Unload(page);
+}
+
+bool DialogVisible(const Dialog& d)
+{
+  Model& m = TheModel();
+  if (d.parentDialog != 0) {
+    const Dialog* parent = FindDialog(d.parentDialog);
+    if (parent == nullptr || !DialogVisible(*parent))
+      return false;
+    const Control* tab = parent->Find(d.parentTab);
+    return tab != nullptr && tab->state != FieldHidden && tab->currentPage == d.id;
+  }
+  return d.shown && m.windows.count(d.hostWindow) != 0;
+}
+
+void Post(int type, int window, int v1, int v2)
+{
+  PostEvent({ type, window, v1, v2 });
+}
+
+//! Field-changed event of a user's change in a field; the field takes the focus.
+void FieldChangedBy(Dialog& d, int controlId)
+{
+  d.focus = controlId;
+  Post(EventFieldChanged, WindowOfDialog(d.id), controlId, controlId);
+}
+
+Dialog* MutableDialog(int dialogId)
+{
+  Model& m = TheModel();
+  const auto it = m.dialogs.find(dialogId);
+  return it == m.dialogs.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+// ---- Model -----------------------------------------------------------------------------------
+
+Control* Dialog::Find(int controlId)
+{
+  for (Control& c : controls)
+    if (c.id == controlId)
+      return &c;
+  return nullptr;
+}
+
+const Control* Dialog::Find(int controlId) const
+{
+  for (const Control& c : controls)
+    if (c.id == controlId)
+      return &c;
+  return nullptr;
+}
+
+Model& TheModel()
+{
+  static Model model;
+  return model;
+}
+
+const Dialog* FindDialog(int dialogId)
+{
+  return MutableDialog(dialogId);
+}
+
+const Control* FindControl(int dialogId, int controlId)
+{
+  const Dialog* d = FindDialog(dialogId);
+  return d == nullptr ? nullptr : d->Find(controlId);
+}
+
+int WindowOfDialog(int dialogId)
+{
+  const Dialog* d = FindDialog(dialogId);
+  while (d != nullptr && d->parentDialog != 0)
+    d = FindDialog(d->parentDialog);
+  return d == nullptr ? -1 : d->hostWindow;
+}
+
+bool UserCanReach(int dialogId, int controlId, bool forInput)
+{
+  const Dialog* d = FindDialog(dialogId);
+  if (d == nullptr || !DialogVisible(*d))
+    return false;
+  const Control* c = d->Find(controlId);
+  if (c == nullptr || c->state == FieldHidden)
+    return false;
+  return !forInput || c->state == FieldEnabled;
+}
+
+bool EventTypeEnabled(int type)
+{
+  if (type == EventFieldChanged || type == EventTabChanged || type == EventFrameMouseDown)
+    return TheModel().enabled[type];
+  return true;
+}
+
+void PostEvent(const KitEvent& event)
+{
+  if (EventTypeEnabled(event.type))
+    TheModel().queue.push_back(event);
+}
+
+void UserSetText(int dialogId, int controlId, const std::string& text)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr)
+    return;
+  c->text = c->maxLength > 0 ? text.substr(0, static_cast<std::size_t>(c->maxLength)) : text;
+  if (c->kind == ControlKind::ComboEdit) {
+    const auto it = std::find(c->items.begin(), c->items.end(), c->text);
+    if (it != c->items.end())
+      c->option = static_cast<int>(it - c->items.begin()) + 1;
+  }
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  FieldChangedBy(*d, controlId);
+}
+
+void UserSetCheck(int dialogId, int controlId, int checked)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr)
+    return;
+  c->checked = checked != 0;
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  FieldChangedBy(*d, controlId);
+}
+
+void UserSetSelection(int dialogId, int controlId, const std::vector<std::int32_t>& flags)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr)
+    return;
+  c->selected.assign(c->items.size(), 0);
+  c->option = 0;
+  for (std::size_t i = 0; i < c->items.size() && i < flags.size(); ++i) {
+    c->selected[i] = flags[i] != 0;
+    if (c->selected[i] && c->option == 0)
+      c->option = static_cast<int>(i) + 1;
+  }
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  FieldChangedBy(*d, controlId);
+}
+
+void UserSetOption(int dialogId, int controlId, int item)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr)
+    return;
+  c->option = item;
+  c->selected.assign(c->items.size(), 0);
+  if (item >= 1 && item <= static_cast<int>(c->items.size())) {
+    c->selected[item - 1] = 1;
+    if (c->kind == ControlKind::ComboEdit)
+      c->text = c->items[item - 1];
+  }
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  FieldChangedBy(*d, controlId);
+}
+
+void UserSetTab(int dialogId, int controlId, int pageDialogId)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr)
+    return;
+  c->currentPage = pageDialogId;
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  Post(EventTabChanged, WindowOfDialog(dialogId), controlId, pageDialogId);
+}
+
+void UserSetCell(int dialogId, int controlId, int column, int row, const std::string& text)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr || row < 1 || row > c->rows || column < 1 ||
+      column > static_cast<int>(c->columns.size()))
+    return;
+  c->cells[row - 1][column - 1] = text;
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  FieldChangedBy(*d, controlId);
+}
+
+void UserPushButton(int dialogId, int controlId)
+{
+  Dialog* d = MutableDialog(dialogId);
+  if (d == nullptr)
+    return;
+  d->focus = controlId;
+  Post(EventPushButton, WindowOfDialog(dialogId), controlId, 0);
+}
+
+int HeadlessPixelsX(int dialogUnits)
+{
+  return dialogUnits * 6 / 4;
+}
+
+int HeadlessPixelsY(int dialogUnits)
+{
+  return dialogUnits * 13 / 8;
+}
+
+// ---- Backend ---------------------------------------------------------------------------------
+
+int Backend::LocalTimeMs()
+{
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const int ms =
+    static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms;
+}
+
+Backend& CurrentBackend()
+{
+  if (installed != nullptr)
+    return *installed;
+  if (chosen)
+    return *chosen;
+  return no_display;
+}
+
+void SetBackend(Backend* backend)
+{
+  installed = backend;
+}
+
+// ---- Windows ---------------------------------------------------------------------------------
+
+void KitInitialise(std::string_view)
+{
+  Model& m = TheModel();
+  // Close what a previous use left, so that the view drops its widgets.
+  while (!m.windows.empty()) {
+    const int n = m.windows.rbegin()->first;
+    CurrentBackend().WindowClosing(n);
+    m.windows.erase(n);
+  }
+  while (!m.dialogs.empty())
+    Unload(m.dialogs.begin()->first);
+  m = Model{};
+  if (installed == nullptr || !installed->IsScript()) {
+    chosen.reset();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+      chosen = MakeQtView();
+  }
+}
+
+namespace {
+
+void OpenWindow(int number,
+                int flags,
+                int x,
+                int y,
+                int width,
+                int height,
+                int dialogId,
+                std::string_view title)
+{
+  Model& m = TheModel();
+  if (dialogId != 0 && m.dialogs.count(dialogId) == 0)
+    Instantiate(dialogId, 0, 0);
+  Window w;
+  w.number = number;
+  w.flags = flags;
+  w.title = std::string(title);
+  w.dialogId = m.dialogs.count(dialogId) != 0 ? dialogId : 0;
+  const Dialog* d = FindDialog(w.dialogId);
+  w.width = width != KIT_DEFAULT ? width : d != nullptr ? HeadlessPixelsX(d->width) : 400;
+  w.height = height != KIT_DEFAULT ? height : d != nullptr ? HeadlessPixelsY(d->height) : 300;
+  w.x = x != KIT_DEFAULT ? x : 100;
+  w.y = y != KIT_DEFAULT ? y : 100;
+  m.windows[number] = w;
+  if (w.dialogId != 0) {
+    SetHost(m.dialogs[w.dialogId], number);
+    m.currentDialog = w.dialogId;
+  }
+  m.currentWindow = number;
+  CurrentBackend().WindowOpened(number);
+}
+
+} // namespace
+
+void WindowOpen(int flags,
+                int x,
+                int y,
+                int width,
+                int height,
+                int dialogId,
+                std::string_view title)
+{
+  if (TheModel().windows.count(0) != 0) {
+    CurrentBackend().WindowClosing(0);
+    TheModel().windows.erase(0);
+  }
+  OpenWindow(0, flags, x, y, width, height, dialogId, title);
+}
+
+int WindowOpenChild(int flags,
+                    int x,
+                    int y,
+                    int width,
+                    int height,
+                    int dialogId,
+                    std::string_view title)
+{
+  const Model& m = TheModel();
+  int number = 1;
+  while (m.windows.count(number) != 0)
+    ++number;
+  OpenWindow(number, flags, x, y, width, height, dialogId, title);
+  return number;
+}
+
+int WindowOpenChild(int flags, int x, int y, int dialogId, std::string_view title)
+{
+  return WindowOpenChild(flags, x, y, KIT_DEFAULT, KIT_DEFAULT, dialogId, title);
+}
+
+void WindowCloseChild(int windowNumber)
+{
+  Model& m = TheModel();
+  const auto it = m.windows.find(windowNumber);
+  if (windowNumber == 0 || it == m.windows.end())
+    return;
+  const int dialogId = it->second.dialogId;
+  CurrentBackend().WindowClosing(windowNumber);
+  m.windows.erase(windowNumber);
+  if (dialogId != 0)
+    Unload(dialogId);
+  if (m.currentWindow == windowNumber)
+    m.currentWindow = 0;
+}
+
+void WindowTitle(std::string_view title)
+{
+  Model& m = TheModel();
+  const auto it = m.windows.find(m.currentWindow);
+  if (it == m.windows.end())
+    return;
+  it->second.title = std::string(title);
+  CurrentBackend().WindowChanged(m.currentWindow);
+}
+
+void KitSelectWindow(int windowNumber)
+{
+  if (TheModel().windows.count(windowNumber) != 0)
+    TheModel().currentWindow = windowNumber;
+}
+
+int KitWindowInfo(int item)
+{
+  Model& m = TheModel();
+  const auto it = m.windows.find(m.currentWindow);
+  if (it == m.windows.end())
+    return 0;
+  int x = it->second.x, y = it->second.y, w = it->second.width, h = it->second.height;
+  CurrentBackend().WindowGeometry(m.currentWindow, x, y, w, h);
+  switch (item) {
+    case InfoWidth:
+      return w;
+    case InfoHeight:
+      return h;
+    case InfoLeft:
+      return x;
+    case InfoTop:
+      return y;
+    default:
+      return 0;
+  }
+}
+
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+void WDialogLoad(int dialogId)
+{
+  Model& m = TheModel();
+  int host = -1;
+  bool shown = false;
+  if (const Dialog* old = FindDialog(dialogId)) {
+    host = old->hostWindow;
+    shown = old->shown;
+    Unload(dialogId);
+  }
+  if (!Instantiate(dialogId, 0, 0))
+    return;
+  Dialog& d = m.dialogs[dialogId];
+  d.shown = shown;
+  SetHost(d, host);
+  m.currentDialog = dialogId;
+  CurrentBackend().DialogLoaded(dialogId);
+}
+
+void WDialogSelect(int dialogId)
+{
+  Model& m = TheModel();
+  if (m.dialogs.count(dialogId) == 0 && !Instantiate(dialogId, 0, 0))
+    return;
+  m.currentDialog = dialogId;
+}
+
+void WDialogShow(int)
+{
+  Dialog* d = MutableDialog(TheModel().currentDialog);
+  if (d == nullptr)
+    return;
+  d->shown = true;
+  CurrentBackend().DialogChanged(d->id);
+}
+
+void WDialogUnload()
+{
+  Unload(TheModel().currentDialog);
+}
+
+void WDialogUnload(int dialogId)
+{
+  Unload(dialogId);
+}
+
+void WDialogTitle(std::string_view title)
+{
+  Dialog* d = MutableDialog(TheModel().currentDialog);
+  if (d == nullptr)
+    return;
+  d->caption = std::string(title);
+  CurrentBackend().DialogChanged(d->id);
+}
+
+void WDialogFieldState(int id, int state)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->state = std::clamp(state, 0, 3);
+    Changed(id);
+  }
+}
+
+void WDialogSetField(int id)
+{
+  Dialog* d = MutableDialog(TheModel().currentDialog);
+  if (d == nullptr || d->Find(id) == nullptr)
+    return;
+  d->focus = id;
+  Changed(id);
+}
+
+int WDialogGetTab(int tabId)
+{
+  const Control* c = CurrentControl(tabId);
+  return c == nullptr ? 0 : c->currentPage;
+}
+
+void WDialogPutString(int id, std::string_view text)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->text = std::string(text);
+    Changed(id);
+  }
+}
+
+std::string WDialogGetString(int id)
+{
+  const Control* c = CurrentControl(id);
+  if (c == nullptr)
+    return {};
+  if (c->kind == ControlKind::DropDownList || c->kind == ControlKind::ListBox)
+    return c->option >= 1 && c->option <= static_cast<int>(c->items.size())
+             ? c->items[c->option - 1]
+             : std::string();
+  return c->text;
+}
+
+void WDialogPutInteger(int id, std::int64_t value)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->text = std::to_string(value);
+    Changed(id);
+  }
+}
+
+int WDialogGetInteger(int id)
+{
+  const Control* c = CurrentControl(id);
+  if (c == nullptr)
+    return EMPTY_NUMBER;
+  const std::string s(text::TrimBlanks(c->text));
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE)
+    return EMPTY_NUMBER;
+  long long clamped = std::clamp<long long>(v, INT32_MIN, INT32_MAX);
+  if (c->hasRange)
+    clamped = std::clamp<long long>(clamped, c->rangeMin, c->rangeMax);
+  return static_cast<int>(clamped);
+}
+
+void WDialogPutDouble(int id, double value)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->text = Rendered(value, c->format);
+    Changed(id);
+  }
+}
+
+double WDialogGetDouble(int id)
+{
+  const Control* c = CurrentControl(id);
+  double value = 0;
+  if (c == nullptr || !ParseReal(c->text, value))
+    return EMPTY_NUMBER;
+  return value;
+}
+
+void WDialogPutCheckBox(int id, int checked)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->checked = checked != 0;
+    Changed(id);
+  }
+}
+
+int WDialogGetCheckBox(int id)
+{
+  const Control* c = CurrentControl(id);
+  return c == nullptr ? 0 : c->checked;
+}
+
+void WDialogPutMenu(int id, std::span<const std::string> items, int selected)
+{
+  Control* c = CurrentControl(id);
+  if (c == nullptr || !IsList(c->kind))
+    return;
+  c->items.assign(items.begin(), items.end());
+  c->selected.assign(c->items.size(), 0);
+  c->option = selected >= 1 && selected <= static_cast<int>(items.size()) ? selected : 0;
+  if (c->option != 0) {
+    c->selected[c->option - 1] = 1;
+    if (c->kind == ControlKind::ComboEdit)
+      c->text = c->items[c->option - 1];
+  }
+  Changed(id);
+}
+
+void WDialogPutMenu(int id, std::span<const std::string> items, std::span<const std::int32_t> flags)
+{
+  Control* c = CurrentControl(id);
+  if (c == nullptr || !IsList(c->kind))
+    return;
+  c->items.assign(items.begin(), items.end());
+  c->selected.assign(c->items.size(), 0);
+  c->option = 0;
+  for (std::size_t i = 0; i < c->items.size() && i < flags.size(); ++i) {
+    c->selected[i] = flags[i] != 0;
+    if (c->selected[i] && c->option == 0)
+      c->option = static_cast<int>(i) + 1;
+  }
+  Changed(id);
+}
+
+int WDialogGetMenu(int id)
+{
+  const Control* c = CurrentControl(id);
+  return c == nullptr ? 0 : c->option;
+}
+
+void WDialogGetMenu(int id, std::span<std::int32_t> flags)
+{
+  const Control* c = CurrentControl(id);
+  if (c == nullptr)
+    return;
+  for (std::size_t i = 0; i < flags.size() && i < c->selected.size(); ++i)
+    flags[i] = c->selected[i];
+}
+
+void WDialogPutOption(int id, int item)
+{
+  Control* c = CurrentControl(id);
+  if (c == nullptr || !IsList(c->kind))
+    return;
+  c->selected.assign(c->items.size(), 0);
+  c->option = item >= 1 && item <= static_cast<int>(c->items.size()) ? item : 0;
+  if (c->option != 0) {
+    c->selected[c->option - 1] = 1;
+    if (c->kind == ControlKind::ComboEdit)
+      c->text = c->items[c->option - 1];
+  }
+  Changed(id);
+}
+
+int WDialogGetOption(int id)
+{
+  return WDialogGetMenu(id);
+}
+
+void WDialogRangeProgressBar(int id, int minimum, int maximum)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->hasRange = true;
+    c->rangeMin = minimum;
+    c->rangeMax = maximum;
+    Changed(id);
+  }
+}
+
+void WDialogPutProgressBar(int id, int value)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->progress = value;
+    Changed(id);
+  }
+}
+
+void WDialogPutImage(int id, int imageId)
+{
+  if (Control* c = CurrentControl(id)) {
+    c->imageId = imageId;
+    Changed(id);
+  }
+}
+
+// ---- Grids -----------------------------------------------------------------------------------
+
+namespace {
+
+std::string* Cell(int id, int column, int row, Control** grid = nullptr)
+{
+  Control* c = CurrentControl(id);
+  if (c == nullptr || c->kind != ControlKind::Grid || row < 1 || row > c->rows || column < 1 ||
+      column > static_cast<int>(c->columns.size()))
+    return nullptr;
+  if (grid != nullptr)
+    *grid = c;
+  return &c->cells[row - 1][column - 1];
+}
+
+} // namespace
+
+void WGridRows(int id, int rows)
+{
+  Control* c = CurrentControl(id);
+  if (c == nullptr || c->kind != ControlKind::Grid)
+    return;
+  c->rows = std::clamp(rows, 1, std::max(1, c->maxRows));
+  c->cells.resize(static_cast<std::size_t>(c->rows), std::vector<std::string>(c->columns.size()));
+  Changed(id);
+}
+
+void WGridPutCellString(int id, int column, int row, std::string_view text)
+{
+  if (std::string* cell = Cell(id, column, row)) {
+    *cell = std::string(text);
+    Changed(id);
+  }
+}
+
+void WGridPutCellDouble(int id, int column, int row, double value)
+{
+  Control* grid = nullptr;
+  if (std::string* cell = Cell(id, column, row, &grid)) {
+    *cell = Rendered(value, grid->columns[column - 1].format);
+    Changed(id);
+  }
+}
+
+double WGridGetCellDouble(int id, int column, int row)
+{
+  const std::string* cell = Cell(id, column, row);
+  double value = 0;
+  if (cell == nullptr || !ParseReal(*cell, value))
+    return EMPTY_NUMBER;
+  return value;
+}
+
+std::string WGridGetCellString(int id, int column, int row)
+{
+  const std::string* cell = Cell(id, column, row);
+  return cell == nullptr ? std::string() : *cell;
+}
+
+void WGridClearCell(int id, int column, int row)
+{
+  WGridPutCellString(id, column, row, "");
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+void KitWaitEvent(int& type, KitEvent& event)
+{
+  Model& m = TheModel();
+  if (m.queue.empty())
+    CurrentBackend().Wait();
+  if (m.queue.empty()) {
+    event = KitEvent{};
+  } else {
+    event = m.queue.front();
+    m.queue.pop_front();
+  }
+  type = event.type;
+}
+
+void KitPeekEvent(int& type, KitEvent& event)
+{
+  Model& m = TheModel();
+  if (m.queue.empty())
+    CurrentBackend().Peek();
+  if (m.queue.empty()) {
+    event = KitEvent{};
+  } else {
+    event = m.queue.front();
+    m.queue.pop_front();
+  }
+  type = event.type;
+}
+
+void KitEnableEvent(int type, int on)
+{
+  if (type == EventFieldChanged || type == EventTabChanged || type == EventFrameMouseDown)
+    TheModel().enabled[type] = on != 0;
+}
+
+// ---- Services --------------------------------------------------------------------------------
+
+void WMessageBox(int, int, int, std::string_view message, std::string_view title)
+{
+  CurrentBackend().MessageBox(message, title);
+}
+
+bool WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title)
+{
+  return CurrentBackend().SelectFile(filter, flags, name, title);
+}
+
+void KitLocalTime(int& hours, int& minutes, int& seconds, int& milliseconds)
+{
+  int t = CurrentBackend().LocalTimeMs();
+  milliseconds = t % 1000;
+  t /= 1000;
+  seconds = t % 60;
+  t /= 60;
+  minutes = t % 60;
+  hours = t / 60;
+}
+
+std::string KitFormatTime(int hours, int minutes, int seconds)
+{
+  auto two = [](int v) {
+    if (v < 0 || v > 99)
+      return std::string("**");
+    return std::string{ static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10) };
+  };
+  return two(hours) + ":" + two(minutes) + ":" + two(seconds);
+}
+
+} // namespace zolt::kit

@@ -1,0 +1,63 @@
+//! \file What shows the kit model and supplies the user: the Qt view or a test script.
+#ifndef ZOLT_KIT_KIT_BACKEND_H
+#define ZOLT_KIT_KIT_BACKEND_H
+
+#include <string>
+#include <string_view>
+
+namespace zolt::kit {
+
+// ---- Types -------------------------------------------------------------------------------
+
+//! The model calls the notifications after each change (before a removal); a backend that
+//! shows nothing ignores them.
+class Backend
+{
+public:
+  virtual ~Backend() = default;
+
+  //! True for a test script: KitInitialise keeps it instead of choosing a backend.
+  virtual bool IsScript() const { return false; }
+
+  virtual void WindowOpened(int /*windowNumber*/) {}
+  virtual void WindowClosing(int /*windowNumber*/) {}
+  virtual void WindowChanged(int /*windowNumber*/) {}
+  //! A dialog was loaded or reloaded: build its widgets afresh.
+  virtual void DialogLoaded(int /*dialogId*/) {}
+  virtual void DialogUnloading(int /*dialogId*/) {}
+  //! Caption or shown state of a dialog changed.
+  virtual void DialogChanged(int /*dialogId*/) {}
+  virtual void ControlChanged(int /*dialogId*/, int /*controlId*/) {}
+  //! Screen geometry of an open window [px]; false: use the model's.
+  virtual bool WindowGeometry(int /*windowNumber*/,
+                              int& /*x*/,
+                              int& /*y*/,
+                              int& /*width*/,
+                              int& /*height*/)
+  {
+    return false;
+  }
+
+  //! Returns when the event queue holds an event (a script may instead end the test).
+  virtual void Wait() = 0;
+  //! Gives pending user actions a chance to reach the queue; never blocks.
+  virtual void Peek() = 0;
+  virtual void MessageBox(std::string_view message, std::string_view title) = 0;
+  virtual bool SelectFile(std::string_view filter,
+                          int flags,
+                          std::string& name,
+                          std::string_view title) = 0;
+  //! Local time of day [ms].
+  virtual int LocalTimeMs();
+};
+
+// ---- Functions ---------------------------------------------------------------------------
+
+//! The backend in use (never null).
+Backend& CurrentBackend();
+//! Installs `backend` (not owned; nullptr: back to the choice of KitInitialise).
+void SetBackend(Backend* backend);
+
+} // namespace zolt::kit
+
+#endif
