@@ -164,7 +164,6 @@ TEST_F(ReaderTest, DataErrorsReportTheirLine)
     std::string content;
     std::int32_t code;
   };
-  const std::string dashes = "-----\n";
   std::string too_long = "ELASTIC\nAr\n1e-5\n-----\n";
   for (int i = 0; i < 4004; ++i)
     too_long += std::to_string(i) + " 1e-20\n";
@@ -219,8 +218,9 @@ TEST_F(ReaderTest, DataErrorsReportTheirLine)
     ForgetSourceLines();
     UseTestFile("error.txt", k.content);
     EXPECT_EQ(LoadNewSpecies("Ar"), k.code) << k.name;
-    if (k.code != 0)
+    if (k.code != 0) {
       EXPECT_EQ(collisionCount, 1) << k.name;
+    }
   }
 }
 
