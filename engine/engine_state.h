@@ -12,6 +12,7 @@
 
 #include "engine/constants.h"
 #include "engine/particle_record.h"
+#include "engine/result_storage.h"
 #include "engine/sampling.h"
 #include "engine/transport_results.h"
 #include "tables/collision_tables.h"
@@ -176,6 +177,11 @@ struct EngineState
   // ---- Views for the sampling and result phases (filled at every call) --------------------
   SamplingConfig samplingConfig;
   ResultConfig resultConfig;
+
+  // ---- Results of the chunk end ----------------------------------------------------------
+  TallyStatistics statistics;          //!< means and errors of every tally
+  TransportResults transport;          //!< quantities, rates, losses of the run so far
+  DistributionFunctions distributions; //!< EDF and VDF of the run so far
 
   // ---- Anomalies (counted, never thrown) -------------------------------------------------
   std::int32_t collisionlessIntervals; //!< majorant intervals given the floor frequency

@@ -25,6 +25,19 @@ double CoulombFactor(double x)
   return 0.5 / (std::log(1.0 / x + 1.0) * x * (x + 1.0) - x);
 }
 
+double RaiseToShareOfSum(double* v, int first, int last)
+{
+  double sum = 0.0;
+  for (int i = first; i <= last; ++i)
+    sum += v[i];
+  double raised = 0.0;
+  for (int i = first; i <= last; ++i) {
+    v[i] = std::max(v[i], MAJORANT_SHARE * sum);
+    raised += v[i];
+  }
+  return raised;
+}
+
 void BuildMajorants(EngineState& s, const LoadedGas& gas)
 {
   const EngineFlags& f = s.flags;
@@ -105,14 +118,7 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   }
 
   // Five-percent rule over the groups: every group is sampled often enough.
-  double sum = 0.0;
-  for (int g = 1; g <= groups; ++g)
-    sum += s.groupPeakFrequency[g];
-  double total = 0.0;
-  for (int g = 1; g <= groups; ++g) {
-    s.groupPeakFrequency[g] = std::max(s.groupPeakFrequency[g], MAJORANT_SHARE * sum);
-    total += s.groupPeakFrequency[g];
-  }
+  double total = RaiseToShareOfSum(s.groupPeakFrequency, 1, groups);
   // A gas without any collision frequency still needs finite time steps.
   if (!(total > 0.0))
     total = N_REF * NOMINAL_CROSS_SECTION_M2 * f.maxSpeed;
@@ -122,15 +128,13 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   // Five-percent rule per interval, and the largest step. An interval without any collision
   // frequency would make the step infinite: it is left out here and given a floor below.
   double longest = 1.0 / total;
+  double column[MAX_GROUPS + 1];
   for (int j = 1; j <= intervals; ++j) {
-    double intervalSum = 0.0;
     for (int g = 1; g <= groups; ++g)
-      intervalSum += GroupMajorant(s, g, j);
-    double raised = 0.0;
-    for (int g = 1; g <= groups; ++g) {
-      GroupMajorant(s, g, j) = std::max(GroupMajorant(s, g, j), MAJORANT_SHARE * intervalSum);
-      raised += GroupMajorant(s, g, j);
-    }
+      column[g] = GroupMajorant(s, g, j);
+    const double raised = RaiseToShareOfSum(column, 1, groups);
+    for (int g = 1; g <= groups; ++g)
+      GroupMajorant(s, g, j) = column[g];
     if (raised > 0.0)
       longest = std::max(longest, 0.1 / raised);
   }

@@ -29,6 +29,10 @@ double ScreeningParameter(double screeningEnergy, double energy);
 //! with screening parameter x: 0.5 / (ln(1/x + 1) x (x + 1) - x).
 double CoulombFactor(double x);
 
+//! Five-percent rule: raises every v[first..last] to at least 5 % of their sum; returns the
+//! sum after raising.
+double RaiseToShareOfSum(double* v, int first, int last);
+
 //! Builds the NullCollisionTable (majorant per target group and speed interval, and their
 //! sums), groupPeakFrequency, totalPeakFrequency, stepSpan and largestStep from the tables of
 //! the collision set-up. Every interval gets a finite, positive majorant.

@@ -1,0 +1,51 @@
+//! \file Helpers of the engine tests: small collision sets built in the test, run conditions,
+//! and a minimal reader of plain cross-section tables for tests on real data.
+#ifndef ZOLT_TESTS_ENGINE_ENGINE_SUPPORT_H
+#define ZOLT_TESTS_ENGINE_ENGINE_SUPPORT_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "tables/run_tables.h"
+
+namespace zolt::engine::test {
+
+using Table = std::vector<std::pair<double, double>>; //!< (energy eV, cross section m2)
+
+//! Empties the collision and species tables; the particle becomes the electron.
+void ClearGas();
+
+//! Appends a species; returns its slot.
+int AddSpecies(const std::string& name, int momentumFlag = 0);
+
+//! Appends a process of `kind` for `species` with the table as given (no completion).
+//! Returns its slot.
+int AddProcess(int kind,
+               int species,
+               const Table& table,
+               double threshold = 0.0,
+               double massRatio = 0.0);
+
+//! Conditions of a plain DC electron run: 100 Td, 300 K, isotropic models, no growth, 400
+//! particles, 100 eV, 200 intervals, generator 13, all of the mixture in species 1.
+run::RunConditions PlainConditions();
+
+//! A zeroed engine state for one test (static storage; reused within a test process).
+EngineState& FreshState();
+
+//! Decodes the conditions into s and runs the collision set-up and the majorants, as a
+//! new-run call does (without reading the run table).
+void SetUpRun(EngineState& s, const run::RunConditions& c);
+
+//! Reads the blocks of `species` from a cross-section file in the common keyword-block format
+//! (ELASTIC, MOMENTUM, EFFECTIVE, EXCITATION, IONIZATION, ATTACHMENT, ROTATION; COMMENT and
+//! other blocks are skipped), completes each table to 1e4 eV and appends the processes to
+//! `speciesSlot`. Rotational levels are built from the ROTATION blocks. Returns the number of
+//! processes read, or -1 when the file cannot be opened.
+int LoadSpeciesBlocks(const std::string& path, const std::string& species, int speciesSlot);
+
+} // namespace zolt::engine::test
+
+#endif
