@@ -1,13 +1,14 @@
-// Starts the program. The main window arrives with the GUI kit; until then a placeholder.
+// Starts the program: the Qt application that the kit's view needs, then the main program.
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+
+#include "app/main_window.h"
 
 int main(int argc, char** argv)
 {
   QApplication application(argc, argv);
-  QLabel placeholder("ZOLT: the main window is not built yet.");
-  placeholder.setWindowTitle("ZOLT");
-  placeholder.setMargin(24);
-  placeholder.show();
-  return application.exec();
+  QApplication::setApplicationName("ZOLT");
+  QApplication::setWindowIcon(QIcon(":/resources/icon.png"));
+  zolt::app::MainWindowLoop();
+  return 0;
 }

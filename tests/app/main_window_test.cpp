@@ -1,0 +1,331 @@
+// The main program driven through its real main loop by kit scripts.
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/kit.h"
+#include "kit/kit_script.h"
+#include "kit/kit_test_support.h"
+#include "tables/collision_tables.h"
+#include "tables/run_tables.h"
+#include "tables/settings.h"
+
+namespace zolt::app {
+namespace {
+
+namespace script = kit::script;
+namespace fs = std::filesystem;
+
+//! A scripted kit in a scratch working directory, where the settings file goes.
+class MainWindowTest : public kit::testing::ScriptedTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptedTest::SetUp();
+    old_dir_ = fs::current_path();
+    dir_ =
+      fs::temp_directory_path() /
+      ("zolt_main_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override
+  {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+    ScriptedTest::TearDown();
+  }
+
+  //! The About box of the first pass, then `setup` at the first wait, and a click on the About
+  //! button so that the next pass shows the buttons for the tables that `setup` made.
+  static void StartWith(std::function<void()> setup)
+  {
+    script::AnswerMessageBox("About");
+    script::Check(std::move(setup));
+    script::Click(MAIN_DIALOG, ID_ABOUT);
+    script::AnswerMessageBox("About");
+  }
+
+  static void ExitAndRun()
+  {
+    script::Click(MAIN_DIALOG, ID_EXIT);
+    EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+  }
+
+  fs::path old_dir_, dir_;
+};
+
+//! `n` runs with electric fields 10, 20, ... Td and one loaded process and species.
+void LoadRuns(int n)
+{
+  tables::collisionCount = 1;
+  tables::speciesCount = 1;
+  tables::collisions[1].collisionLabel.Assign("Ar  Elastic");
+  run::runCount = n;
+  for (int k = 1; k <= n; ++k) {
+    run::runTable[k][run::COL_ELECTRIC_FIELD_N] = 10.0 * k;
+    run::resultTable[k][run::RQ_MEAN_ENERGY] = k;
+    run::runSelection[k] = 0;
+    run::FormatRunListLine(k);
+  }
+  RefillCollisionList();
+  RefillRunList();
+}
+
+std::vector<std::string> RunLines()
+{
+  std::vector<std::string> lines;
+  for (int k = 1; k <= run::runCount; ++k)
+    lines.push_back(run::runListLines[k].Trimmed());
+  return lines;
+}
+
+double FieldOfRun(int k)
+{
+  return run::runTable[k][run::COL_ELECTRIC_FIELD_N];
+}
+
+std::vector<int> VisibleButtons()
+{
+  std::vector<int> shown;
+  for (const int id : MAIN_BUTTONS)
+    if (!script::Hidden(MAIN_DIALOG, id))
+      shown.push_back(id);
+  return shown;
+}
+
+TEST_F(MainWindowTest, StartUpShowsTheAboutBoxOnceAndHidesTheRunningPanel)
+{
+  // Whatever an earlier use left in the tables, start-up begins empty.
+  tables::collisionCount = 4;
+  tables::speciesCount = 2;
+  run::runCount = 3;
+  tables::species[2].rotLevelCount = 7;
+  tables::species[5].speciesNotes.Assign("old notes");
+  tables::particleMass = 1.0;
+  tables::particleCharge = 2.0;
+
+  script::AnswerMessageBox("About");
+  script::Check([] {
+    EXPECT_EQ(script::MessageBoxes().size(), 1u) << "the About box comes before the first wait";
+    EXPECT_EQ(script::WindowTitleOf(0), "ZOLT");
+    EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
+    EXPECT_EQ(script::ImageOf(MAIN_DIALOG, ID_ABOUT), ABOUT_BITMAP);
+    for (const int id : RUNNING_PANEL)
+      EXPECT_TRUE(script::Hidden(MAIN_DIALOG, id)) << id;
+    EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_COLLISION_LIST));
+    EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_RUN_LIST));
+    EXPECT_EQ(VisibleButtons(), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
+    EXPECT_EQ(tables::collisionCount, 0);
+    EXPECT_EQ(tables::speciesCount, 0);
+    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::species[2].rotLevelCount, 0);
+    EXPECT_TRUE(tables::species[5].speciesNotes.IsBlank());
+    EXPECT_EQ(tables::particleMass, 9.109383701528e-31);
+    EXPECT_EQ(tables::particleCharge, -1);
+    EXPECT_FALSE(run::resultLabels[1].IsBlank());
+    EXPECT_FALSE(run::parameterLabels[20].IsBlank());
+  });
+  ExitAndRun();
+  EXPECT_EQ(script::MessageBoxes().size(), 1u);
+  EXPECT_EQ(script::MessageBoxes()[0].title, "About");
+  EXPECT_TRUE(fs::exists("zolt.ini"));
+}
+
+TEST_F(MainWindowTest, ButtonsAreHiddenNeverGreyedForEachCombinationOfProcessesAndRuns)
+{
+  const std::vector<int> always{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT };
+  const std::vector<int> with_processes{
+    ID_READ_COLLISIONS,  ID_EXIT,      ID_NEW_RUN, ID_PLOT_CROSS_SECTIONS,
+    ID_CLEAR_COLLISIONS, ID_SAVE_DATA, ID_ABOUT
+  };
+  std::vector<int> all(std::begin(MAIN_BUTTONS), std::end(MAIN_BUTTONS));
+  const struct
+  {
+    int processes, runs;
+    std::vector<int> shown; // in the order of MAIN_BUTTONS
+  } cases[] = {
+    { 0, 0, always },
+    { 0, 3, always },
+    { 2, 0, with_processes },
+    { 2, 3, all },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.processes << " processes, " << c.runs << " runs");
+    // MAIN_BUTTONS order: Read, Exit, New, Clear runs, Plot cs, Clear coll, Results, ...
+    std::vector<int> expected;
+    for (const int id : MAIN_BUTTONS)
+      if (std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end())
+        expected.push_back(id);
+    StartWith([&] {
+      tables::collisionCount = c.processes;
+      run::runCount = c.runs;
+    });
+    script::Check([&] {
+      EXPECT_EQ(VisibleButtons(), expected);
+      for (const int id : MAIN_BUTTONS)
+        EXPECT_NE(script::State(MAIN_DIALOG, id), kit::FieldDisabled) << id;
+    });
+    ExitAndRun();
+    for (const int id : MAIN_BUTTONS)
+      EXPECT_EQ(MainButtonShown(id, c.processes, c.runs),
+                std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end())
+        << id;
+  }
+}
+
+TEST_F(MainWindowTest, DeleteRunDeletesEverySelectedRunAndRenumbersTheRest)
+{
+  StartWith([] { LoadRuns(5); });
+  script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2, 4, 5 });
+  script::Click(MAIN_DIALOG, ID_DELETE_RUN);
+  script::Check([] {
+    EXPECT_EQ(run::runCount, 2);
+    EXPECT_EQ(FieldOfRun(1), 10);
+    EXPECT_EQ(FieldOfRun(2), 30);
+    EXPECT_EQ(run::resultTable[2][run::RQ_MEAN_ENERGY], 3); // results move with their runs
+    EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
+    EXPECT_EQ(RunLines()[1].substr(0, 3), "R2 ");
+    EXPECT_TRUE(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST).empty());
+    EXPECT_EQ(run::runSelection[1] + run::runSelection[2], 0);
+    // Deleting shows the buttons of a non-empty list again at once.
+    EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_DELETE_RUN));
+  });
+  ExitAndRun();
+}
+
+TEST_F(MainWindowTest, InsertRunOpensASlotAtTheFirstSelectedRunOrBeforeTheLast)
+{
+  const struct
+  {
+    std::vector<int> selected;
+    int position;
+  } cases[] = { { {}, 4 }, { { 2, 3 }, 2 }, { { 1 }, 1 } };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    StartWith([] { LoadRuns(4); });
+    script::Select(MAIN_DIALOG, ID_RUN_LIST, c.selected);
+    script::Click(MAIN_DIALOG, ID_INSERT_RUN);
+    script::Check([&] {
+      EXPECT_EQ(run::runCount, 5);
+      EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), std::vector<int>{ c.position });
+      for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(run::runSelection[k], k == c.position ? 1 : 0) << k;
+      EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
+      EXPECT_EQ(FieldOfRun(5), 40); // the last run moved up by one
+      if (c.position > 1) {         // an inserted slot averages its neighbours
+        EXPECT_EQ(FieldOfRun(c.position), 10.0 * (c.position - 1) + 5.0);
+      }
+      EXPECT_EQ(RunLines()[4].substr(0, 3), "R5 ");
+    });
+    ExitAndRun();
+  }
+}
+
+TEST_F(MainWindowTest, InsertRunIntoAFullTableChangesNothing)
+{
+  StartWith([] {
+    LoadRuns(3);
+    run::runCount = run::MAX_RUNS;
+  });
+  script::Click(MAIN_DIALOG, ID_INSERT_RUN);
+  script::Check([] {
+    EXPECT_EQ(run::runCount, run::MAX_RUNS);
+    EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_INSERT_RUN));
+  });
+  ExitAndRun();
+}
+
+TEST_F(MainWindowTest, ClearRunsEmptiesTheListButKeepsTheTables)
+{
+  StartWith([] { LoadRuns(3); });
+  script::Click(MAIN_DIALOG, ID_CLEAR_RUNS);
+  script::Check([] {
+    EXPECT_EQ(run::runCount, 0);
+    EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
+    EXPECT_EQ(FieldOfRun(3), 30);
+    EXPECT_EQ(run::resultTable[2][run::RQ_MEAN_ENERGY], 2);
+    EXPECT_TRUE(script::Hidden(MAIN_DIALOG, ID_DELETE_RUN));
+    EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_NEW_RUN));
+  });
+  ExitAndRun();
+}
+
+TEST_F(MainWindowTest, ClearCollisionsEmptiesProcessesSpeciesAndRuns)
+{
+  StartWith([] {
+    LoadRuns(2);
+    tables::speciesCount = 2;
+    tables::species[1].rotLevelCount = 3;
+    tables::species[1].speciesNotes.Assign("file.dat");
+  });
+  script::Click(MAIN_DIALOG, ID_CLEAR_COLLISIONS);
+  script::Check([] {
+    EXPECT_EQ(tables::collisionCount, 0);
+    EXPECT_EQ(tables::speciesCount, 0);
+    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::species[1].rotLevelCount, 0);
+    EXPECT_TRUE(tables::species[1].speciesNotes.IsBlank());
+    EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_COLLISION_LIST).empty());
+    EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
+    EXPECT_EQ(VisibleButtons(), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
+    EXPECT_EQ(FieldOfRun(2), 20); // no table is erased
+  });
+  ExitAndRun();
+}
+
+TEST_F(MainWindowTest, ReadCollisionsThatLoadsNothingRefillsNeitherList)
+{
+  StartWith([] {
+    LoadRuns(2);
+    // Items the lists would lose if they were refilled.
+    kit::WDialogPutMenu(ID_RUN_LIST, std::vector<std::string>{ "kept" }, 0);
+  });
+  script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Check([] {
+    EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), std::vector<std::string>{ "kept" });
+    EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
+  });
+  ExitAndRun();
+}
+
+TEST_F(MainWindowTest, CloseRequestOfTheRootWindowExitsAndWritesTheSettings)
+{
+  int child = 0;
+  script::AnswerMessageBox("About");
+  script::Check([&] {
+    settings::seriesRunCount = 17;
+    child = kit::WindowOpenChild(519, 10, 10, 0, "Child");
+  });
+  script::Close(1);
+  script::Check([&] { EXPECT_FALSE(script::WindowIsOpen(child)); });
+  script::Close(0);
+  EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+  ASSERT_TRUE(fs::exists("zolt.ini"));
+  settings::seriesRunCount = 1;
+  settings::LoadSettings();
+  EXPECT_EQ(settings::seriesRunCount, 17);
+}
+
+TEST_F(MainWindowTest, HideMainButtonsHidesAllFourteen)
+{
+  StartWith([] { LoadRuns(1); });
+  script::Check([] {
+    EXPECT_EQ(VisibleButtons().size(), 14u);
+    HideMainButtons();
+    EXPECT_TRUE(VisibleButtons().empty());
+    kit::WDialogFieldState(ID_EXIT, kit::FieldEnabled);
+  });
+  ExitAndRun();
+}
+
+} // namespace
+} // namespace zolt::app
