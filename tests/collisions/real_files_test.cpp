@@ -149,10 +149,12 @@ TEST_F(RealFilesTest, EverySpeciesLoadsOnItsOwn)
       EXPECT_LT(c.tablePointCount, tables::MAX_TABLE_POINTS);
       for (int m = 1; m <= c.tablePointCount; ++m) {
         EXPECT_GE(c.tableCrossSection[m], 0.0) << "process " << i << " point " << m;
-        if (m > 1)
-          EXPECT_GE(c.tableEnergy[m], c.tableEnergy[m - 1]) << "process " << i << " point " << m;
-        if (c.tableEnergy[m] <= c.thresholdEnergy && m > 1)
+        if (m == 1)
+          continue;
+        EXPECT_GE(c.tableEnergy[m], c.tableEnergy[m - 1]) << "process " << i << " point " << m;
+        if (c.tableEnergy[m] <= c.thresholdEnergy) {
           EXPECT_EQ(c.tableCrossSection[m], 0.0) << "process " << i << " point " << m;
+        }
       }
     }
     EXPECT_EQ(kinds, k.kinds);
