@@ -14,6 +14,8 @@
 //   after the last particle of a step: SumStepTallies, the growth update (netGrowthRate, the
 //     spatial growth coefficient, the channel and electron-electron frequencies), then
 //     UpdateAfterStep.
+// Record arrays are the engine's 1-based ParticleRecord arrays (records[1..count]); tally
+// pointers A are a scratch copy or ParticleRecord::Tallies(), so that A[j] is A_j.
 // Nothing here allocates.
 #ifndef ZOLT_ENGINE_SAMPLING_H
 #define ZOLT_ENGINE_SAMPLING_H
