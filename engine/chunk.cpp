@@ -173,6 +173,7 @@ void CopyProcessData(EngineState& s, const LoadedGas& gas)
 {
   s.setUpCollisionCount = gas.collisionCount;
   s.setUpSpeciesCount = gas.speciesCount;
+  s.setUpSuperelastics = s.flags.superelastics;
   for (int k = 1; k <= gas.collisionCount; ++k) {
     const tables::CollisionRecord& c = gas.collisions[k];
     s.processKind[k] = c.collisionKind;
@@ -288,6 +289,13 @@ void SimulateRunChunk(EngineState& s,
   s.conditions = run::RunConditions{};
   run::GetRunConditions(runIndex, s.conditions);
   DecodeRunConditions(gas, s.conditions, s.flags);
+  if (!newRun) {
+    // The tables, weights and records are those of the set-up: a continue call under
+    // conditions that would switch superelastic collisions, or processes loaded since,
+    // must not reach tables that were never built.
+    s.flags.superelastics = s.setUpSuperelastics;
+    s.flags.tallyCount = 60 + 2 * s.setUpCollisionCount + s.setUpSpeciesCount;
+  }
   if (s.flags.beamMode)
     s.storeCount = BeamStoreCount(gas, s.flags.particleCount, s.conditions.electricFieldN);
   else

@@ -166,8 +166,9 @@ struct EngineState
   // ---- Set-up copies of the loaded processes and species ---------------------------------
   // Taken at the new-run set-up, so that continue calls read the processes the tables were
   // built from, whatever has been loaded since.
-  std::int32_t setUpCollisionCount;                          //!< np of the set-up
-  std::int32_t setUpSpeciesCount;                            //!< ns of the set-up
+  std::int32_t setUpCollisionCount; //!< np of the set-up
+  std::int32_t setUpSpeciesCount;   //!< ns of the set-up
+  bool setUpSuperelastics;          //!< the reverse table and upper weights were built
   std::int32_t processKind[tables::MAX_PROCESSES + 1];       //!< collisionKind
   std::int32_t processSpecies[tables::MAX_PROCESSES + 1];    //!< collisionSpecies
   double thresholdEnergy[tables::MAX_PROCESSES + 1];         //!< [eV]

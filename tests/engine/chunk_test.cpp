@@ -295,6 +295,32 @@ TEST_F(ChunkTest, NewRunSetsUpAndContinueKeepsTheSetUp)
   }
 }
 
+TEST_F(ChunkTest, ContinueReadsOnlyTablesTheSetUpBuilt)
+{
+  EngineState& s = FreshState();
+  std::int32_t status = 0;
+  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
+  ASSERT_FALSE(s.flags.superelastics);
+  ASSERT_TRUE(s.nSigmaReverseTable.empty());
+  const int tallies = s.flags.tallyCount;
+
+  // An excitation temperature and a process loaded after the set-up change nothing the
+  // tables depend on.
+  run::RunConditions hot = PlainConditions();
+  hot.excitationTemperature = 1000.0;
+  run::PutRunConditions(1, hot);
+  AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 1e4, 1e-20 } }, 5.0);
+  SimulateRunChunk(s, rng, 1, 1.0, MODE_CONTINUE, status);
+  EXPECT_FALSE(s.flags.superelastics);
+  EXPECT_EQ(s.flags.tallyCount, tallies);
+  EXPECT_EQ(s.samplingConfig.processCount, 2);
+
+  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
+  EXPECT_TRUE(s.flags.superelastics);
+  EXPECT_FALSE(s.nSigmaReverseTable.empty());
+  EXPECT_EQ(s.flags.tallyCount, tallies + 2);
+}
+
 TEST_F(ChunkTest, ResetModesKeepOrRedrawTheVelocities)
 {
   EngineState& s = FreshState();

@@ -18,6 +18,35 @@ using test::FreshState;
 using test::PlainConditions;
 using test::SetUpRun;
 
+// True collision frequency of group g at centre-of-mass energy E, formed as the collision
+// step forms it: relative speed from E, N sigma interpolated between grid points, state
+// weights, reverse frequencies with their energy factor.
+double TrueGroupFrequency(const EngineState& s, int g, int i, double f)
+{
+  const int first = g == 1 ? 1 : s.groupLastProcess[g - 1] + 1;
+  const int last = s.groupLastProcess[g];
+  const double E =
+    (1.0 - f) * s.mergedEnergyGrid[i] + f * s.mergedEnergyGrid[std::min(i + 1, s.gridPointCount)];
+  const double speed = std::sqrt((s.groupMassRatio[g] + 1.0) * E) * s.flags.speedPerRootEnergy;
+  const int i2 = std::min(i + 1, s.gridPointCount);
+  double nu = 0.0;
+  for (int k = first; k <= last; ++k) {
+    nu += s.lowerStateWeight[k] * speed * ((1.0 - f) * NSigma(s, i, k) + f * NSigma(s, i2, k));
+    const int kind = tables::collisions[k].collisionKind;
+    if (s.flags.superelastics && kind >= tables::KIND_EXCITATION &&
+        kind <= tables::KIND_VIBRATION && s.upperStateWeight[k] > 0.0)
+      nu += s.upperStateWeight[k] * (1.0 + tables::collisions[k].thresholdEnergy / E) * speed *
+            ((1.0 - f) * NSigmaReverse(s, i, k) + f * NSigmaReverse(s, i2, k));
+  }
+  return nu;
+}
+
+int IntervalOf(const EngineState& s, double speed)
+{
+  const double q = speed / s.velocityIntervalWidth;
+  return q < s.intervalCount ? std::min(int(q) + 1, s.intervalCount) : s.intervalCount;
+}
+
 TEST(PeakFactorTest, GrowsWithTheSpacingOfGridEnergies)
 {
   // r = 0.5: 1.75^1.5 / 0.75 / (3 sqrt(3) / 2).
@@ -167,6 +196,91 @@ TEST(MajorantTest, GroupsBelowFivePercentAreRaised)
     EXPECT_GE(GroupMajorant(s, 2, j), 0.05 * GroupMajorant(s, 1, j) * (1.0 - 1e-12)) << j;
 }
 
+TEST(MajorantTest, IntervalsBetweenGridPointsTakeTheLargerEnd)
+{
+  // No field and a cold gas: the majorant reaches only the neighbouring intervals, so the
+  // intervals between the grid speeds of 1 and 100 eV are filled by the bridge alone.
+  run::RunConditions rc = PlainConditions();
+  rc.electricFieldN = 0.0;
+  rc.gasTemperature = 0.0;
+  rc.velocityIntervals = 100;
+  ClearGas();
+  AddSpecies("A");
+  AddProcess(tables::KIND_ELASTIC,
+             1,
+             { { 0, 1e-19 }, { 1, 1e-19 }, { 100, 1e-19 }, { 1e4, 1e-19 } },
+             0.0,
+             1e-5);
+  EngineState& s = FreshState();
+  SetUpRun(s, rc);
+  ASSERT_EQ(s.gridPointCount, 4);
+  const double spre = s.flags.speedPerRootEnergy;
+  const double at1 = 1e-19 * N_REF * std::sqrt((1e-5 + 1.0) * 1.0) * spre * PeakFactor(1, 100);
+  const double at100 =
+    1e-19 * N_REF * std::sqrt((1e-5 + 1.0) * 100.0) * spre * PeakFactor(100, 1e4);
+  EXPECT_EQ(IntervalOf(s, std::sqrt((1e-5 + 1.0) * 1.0) * spre), 11);
+  for (int j = 13; j <= 98; ++j)
+    EXPECT_DOUBLE_EQ(IntervalMajorant(s, j), std::max(at1, at100)) << j;
+  EXPECT_EQ(s.collisionlessIntervals, 0);
+}
+
+TEST(MajorantTest, SlidingMaximumCoversTheReachOfOneLargestStep)
+{
+  // A frequency rising with the speed (constant cross section) and one falling with it
+  // (sigma ~ 1/E): after the sliding maximum every interval within the reach W + 1 of the
+  // peak carries the peak value, the one just beyond it less.
+  for (const bool rising : { true, false }) {
+    test::Table table = { { 0.0, 1e-21 } };
+    for (int e = 1; e <= 100; ++e)
+      table.push_back({ double(e), rising ? 1e-21 : 1e-21 / e });
+    table.push_back({ 1e4, rising ? 1e-21 : 1e-27 });
+    ClearGas();
+    AddSpecies("A");
+    AddProcess(tables::KIND_ELASTIC, 1, table, 0.0, 1e-5);
+    run::RunConditions rc = PlainConditions();
+    rc.electricFieldN = rising ? 20.0 : 2.0;
+    rc.velocityIntervals = 100;
+    EngineState& s = FreshState();
+    SetUpRun(s, rc);
+    const int W = int((s.largestStep * std::abs(s.flags.aL) + 8.0 * s.groupThermalSpeed[1]) /
+                      s.velocityIntervalWidth);
+    const int N = s.intervalCount;
+    ASSERT_GT(W, 0);
+    ASSERT_LT(W + 20, N);
+    if (rising) {
+      EXPECT_EQ(IntervalMajorant(s, N - W - 1), IntervalMajorant(s, N));
+      EXPECT_LT(IntervalMajorant(s, N - W - 2), IntervalMajorant(s, N));
+    } else {
+      // The peak at 1 eV bridges up to the interval of the next grid point, 2 eV.
+      const int top = IntervalOf(s, std::sqrt((1e-5 + 1.0) * 2.0) * s.flags.speedPerRootEnergy);
+      EXPECT_EQ(IntervalMajorant(s, top + W + 1), IntervalMajorant(s, 1));
+      EXPECT_LT(IntervalMajorant(s, top + W + 2), IntervalMajorant(s, 1));
+    }
+  }
+}
+
+TEST(MajorantTest, SuperelasticFrequencyWithItsEnergyFactor)
+{
+  // Mostly reverse collisions at low energy, where (E + T) / E is large.
+  ClearGas();
+  AddSpecies("A");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-22 }, { 1e4, 1e-22 } }, 0.0, 1e-5);
+  AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 1, 0 }, { 1.5, 1e-20 }, { 1e4, 1e-20 } }, 1.0);
+  run::RunConditions rc = PlainConditions();
+  rc.electricFieldN = 0.0;
+  rc.gasTemperature = 0.0;
+  rc.excitationTemperature = 1e4;
+  EngineState& s = FreshState();
+  SetUpRun(s, rc);
+  ASSERT_TRUE(s.flags.superelastics);
+  for (int i = 2; i <= s.gridPointCount; ++i) {
+    const double E = s.mergedEnergyGrid[i];
+    const double v = std::sqrt((1e-5 + 1.0) * E) * s.flags.speedPerRootEnergy;
+    EXPECT_GE(GroupMajorant(s, 1, IntervalOf(s, v)), TrueGroupFrequency(s, 1, i, 0.0)) << E;
+  }
+}
+
 TEST(MajorantTest, SpeedsWithoutCollisionsGetFiniteFlights)
 {
   // Collisions only below 1 eV: the intervals above lie beyond the reach of any collision
@@ -303,37 +417,6 @@ TEST(InitialEnsembleTest, SameSeedSameEnsembleOtherChoiceOtherEnsemble)
     }
   }
   EXPECT_NE(second[0], first[0]);
-}
-
-// ---- Real mixture: the majorant bounds the true frequency ---------------------------------
-
-// True collision frequency of group g at centre-of-mass energy E, formed as the collision
-// step forms it: relative speed from E, N sigma interpolated between grid points, state
-// weights, reverse frequencies with their energy factor.
-double TrueGroupFrequency(const EngineState& s, int g, int i, double f)
-{
-  const int first = g == 1 ? 1 : s.groupLastProcess[g - 1] + 1;
-  const int last = s.groupLastProcess[g];
-  const double E =
-    (1.0 - f) * s.mergedEnergyGrid[i] + f * s.mergedEnergyGrid[std::min(i + 1, s.gridPointCount)];
-  const double speed = std::sqrt((s.groupMassRatio[g] + 1.0) * E) * s.flags.speedPerRootEnergy;
-  const int i2 = std::min(i + 1, s.gridPointCount);
-  double nu = 0.0;
-  for (int k = first; k <= last; ++k) {
-    nu += s.lowerStateWeight[k] * speed * ((1.0 - f) * NSigma(s, i, k) + f * NSigma(s, i2, k));
-    const int kind = tables::collisions[k].collisionKind;
-    if (s.flags.superelastics && kind >= tables::KIND_EXCITATION &&
-        kind <= tables::KIND_VIBRATION && s.upperStateWeight[k] > 0.0)
-      nu += s.upperStateWeight[k] * (1.0 + tables::collisions[k].thresholdEnergy / E) * speed *
-            ((1.0 - f) * NSigmaReverse(s, i, k) + f * NSigmaReverse(s, i2, k));
-  }
-  return nu;
-}
-
-int IntervalOf(const EngineState& s, double speed)
-{
-  const double q = speed / s.velocityIntervalWidth;
-  return q < s.intervalCount ? std::min(int(q) + 1, s.intervalCount) : s.intervalCount;
 }
 
 TEST(MajorantPropertyTest, RealMixtureMajorantNeverBelowTrueFrequency)
