@@ -13,7 +13,8 @@ OpenStatus RecordFile::Open(const std::string& path)
   struct stat info;
   if (stat(path.c_str(), &info) != 0)
     return (errno == ENOENT || errno == ENOTDIR) ? OpenStatus::no_file : OpenStatus::unreadable;
-  if (S_ISDIR(info.st_mode))
+  // Only regular files: a device or a pipe could block or never end.
+  if (!S_ISREG(info.st_mode))
     return OpenStatus::no_file;
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr)

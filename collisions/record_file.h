@@ -15,7 +15,7 @@ namespace zolt::collisions {
 enum class OpenStatus
 {
   opened,     //!< ready to read
-  no_file,    //!< the name names no file (missing, empty name, a directory)
+  no_file,    //!< the name names no regular file (missing, empty name, a directory, a device)
   unreadable, //!< the file exists but cannot be opened
 };
 

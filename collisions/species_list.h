@@ -80,8 +80,8 @@ extern SpeciesList speciesList;
 //! their ion mass and charge from mass blocks. When processes are loaded, names whose mass or
 //! charge differ from the loaded particle's are left out; names without blocks always are.
 //! "All species" ends a list of several names from a file without MASSES block. A name that
-//! names no file (or a directory) gives an empty list; an existing file that cannot be read
-//! leaves the previous entries. Returns the warning to show, if any.
+//! names no regular file (a directory, a device) gives an empty list; an existing file that cannot
+//! be read leaves the previous entries. Returns the warning to show, if any.
 std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list);
 
 //! Opening of the dialog: sets fileFormatFlag to 0 and extrapolateCrossSections to 1, clears

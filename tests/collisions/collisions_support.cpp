@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "collisions/cross_section_reader.h"
+#include "collisions/species_list.h"
 #include "tables/collision_tables.h"
 #include "tables/settings.h"
 
@@ -82,6 +83,62 @@ std::string TableLines(int points, double first_energy, double step, double cros
     s << first_energy + i * step << ' ' << cross_section << '\n';
   s << "-----\n";
   return s.str();
+}
+
+namespace {
+
+std::string CheckInvariants()
+{
+  using tables::collisions;
+  if (tables::collisionCount < 0 || tables::collisionCount > tables::MAX_PROCESSES)
+    return "collision count " + std::to_string(tables::collisionCount);
+  if (tables::speciesCount < 0 || tables::speciesCount > tables::MAX_SPECIES)
+    return "species count " + std::to_string(tables::speciesCount);
+  for (int k = 1; k <= tables::collisionCount; ++k) {
+    const auto& c = collisions[k];
+    const std::string where = "process " + std::to_string(k) + ": ";
+    if (c.collisionSpecies < 1 || c.collisionSpecies > tables::speciesCount)
+      return where + "species " + std::to_string(c.collisionSpecies);
+    const int n = c.tablePointCount;
+    if (n < 2 || n >= tables::MAX_TABLE_POINTS)
+      return where + "point count " + std::to_string(n);
+    if (!(c.tableEnergy[n] >= 10000.0))
+      return where + "table ends below 10000 eV";
+    for (int m = 1; m <= n; ++m) {
+      if (!(c.tableCrossSection[m] >= 0))
+        return where + "negative cross section at point " + std::to_string(m);
+      if (m > 1 && !(c.tableEnergy[m] >= c.tableEnergy[m - 1]))
+        return where + "energy decreases at point " + std::to_string(m);
+    }
+    if (c.collisionLabel.chars[0] != 'C')
+      return where + "no label";
+  }
+  for (int s = 1; s <= tables::speciesCount; ++s) {
+    const auto& sp = tables::species[s];
+    if (sp.rotLevelCount < 0 || sp.rotLevelCount > tables::MAX_ROT_LEVELS)
+      return "species " + std::to_string(s) + ": level count";
+  }
+  return {};
+}
+
+} // namespace
+
+std::string ExerciseCrossSectionFile(const std::string& path)
+{
+  ClearCollisionData();
+  UseFile(path);
+  static SpeciesList list;
+  const std::string at_opening = BeginReadCollisions(list);
+  RefillSpeciesList(list);
+  for (int round = 0; round < 2; ++round) {
+    std::fill(std::begin(list.listSelection), std::end(list.listSelection), 1);
+    FinishReadCollisions(at_opening, true, list);
+    if (std::string broken = CheckInvariants(); !broken.empty())
+      return broken;
+    // A fresh scan, as the next opening of the dialog would do.
+    RefillSpeciesList(list);
+  }
+  return {};
 }
 
 } // namespace zolt::collisions::test

@@ -30,6 +30,11 @@ std::string TableLines(int points,
                        double step = 1.0,
                        double cross_section = 1e-20);
 
+//! What the fuzz target does with one input file: from empty tables, scans the file, loads
+//! every listed species ("All species" included), then loads them all once more on top.
+//! Returns the first broken table invariant found, empty when there is none.
+std::string ExerciseCrossSectionFile(const std::string& path);
+
 } // namespace zolt::collisions::test
 
 #endif

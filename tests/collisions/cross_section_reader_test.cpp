@@ -239,6 +239,9 @@ TEST_F(ReaderTest, AFullTableIsRefusedAtItsClosingLine)
   // Points that all lie at 0 eV can never be continued to 10000 eV.
   UseTestFile("zero.txt", "ATTACHMENT\nAr\n-----\n0 1e-20\n0 2e-20\n-----\n");
   EXPECT_EQ(LoadNewSpecies("Ar"), -6);
+  // The keyword line itself may open the table: the smallest line such a table can close in.
+  UseTestFile("early.txt", "ATTACHMENT-----\n0 1\n0 1\n-----\n");
+  EXPECT_EQ(LoadNewSpecies("0 1"), -4);
 }
 
 TEST_F(ReaderTest, MissingFileCannotBeOpened)
