@@ -309,8 +309,13 @@ void SimulateRunChunk(EngineState& s,
   s.stepsPerChunk = StepsPerChunk(workFactor, s.flags.particleCount);
   FillPhaseConfigs(s);
 
-  // The time steps (motion, collisions, growth, sampling) and the results of the chunk
-  // (transport coefficients, distribution functions, run status) are added here.
+  // Still to come here, in this order: the motion set-up and stepsPerChunk steps over the
+  // particles 1..Np (flights against intervalMajorant, gas events from nSigmaTable, growth
+  // and electron-electron channels, sampling through samplingConfig into records,
+  // histograms and step); then ComputeTallyStatistics, ComputeResultQuantities and
+  // ComputeRateCoefficients into statistics and transport (their growth values fed back into
+  // netGrowthRate and spatialGrowthCoefficient), ComputeDistributionFunctions with
+  // flags.intervalCount, StoreRunResults and DetermineRunStatus, which sets status.
 }
 
 void SimulateRunChunk(std::int32_t runIndex,
