@@ -244,15 +244,9 @@ void PostEvent(const KitEvent& event)
 void UserSetText(int dialogId, int controlId, const std::string& text)
 {
   Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
-  if (c == nullptr)
+  if (d == nullptr || d->Find(controlId) == nullptr)
     return;
-  c->text = c->maxLength > 0 ? text.substr(0, static_cast<std::size_t>(c->maxLength)) : text;
-  if (c->kind == ControlKind::ComboEdit) {
-    const auto it = std::find(c->items.begin(), c->items.end(), c->text);
-    if (it != c->items.end())
-      c->option = static_cast<int>(it - c->items.begin()) + 1;
-  }
+  UserEditText(dialogId, controlId, text);
   CurrentBackend().ControlChanged(dialogId, controlId);
   FieldChangedBy(*d, controlId);
 }
@@ -325,6 +319,29 @@ void UserSetCell(int dialogId, int controlId, int column, int row, const std::st
   FieldChangedBy(*d, controlId);
 }
 
+void UserEditText(int dialogId, int controlId, const std::string& text)
+{
+  Dialog* d = MutableDialog(dialogId);
+  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  if (c == nullptr)
+    return;
+  c->text = c->maxLength > 0 ? text.substr(0, static_cast<std::size_t>(c->maxLength)) : text;
+  if (c->kind == ControlKind::ComboEdit) {
+    const auto it = std::find(c->items.begin(), c->items.end(), c->text);
+    if (it != c->items.end())
+      c->option = static_cast<int>(it - c->items.begin()) + 1;
+  }
+}
+
+void UserLeftField(int dialogId, int controlId, int focus)
+{
+  Dialog* d = MutableDialog(dialogId);
+  if (d == nullptr)
+    return;
+  d->focus = focus;
+  Post(EventFieldChanged, WindowOfDialog(dialogId), controlId, focus);
+}
+
 void UserPushButton(int dialogId, int controlId)
 {
   Dialog* d = MutableDialog(dialogId);
@@ -386,11 +403,10 @@ void KitInitialise(std::string_view)
   while (!m.dialogs.empty())
     Unload(m.dialogs.begin()->first);
   m = Model{};
-  if (installed == nullptr || !installed->IsScript()) {
-    chosen.reset();
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-      chosen = MakeQtView();
-  }
+  chosen.reset(); // a view deletes its remaining widgets
+  if ((installed == nullptr || !installed->IsScript()) &&
+      qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    chosen = MakeQtView();
 }
 
 namespace {
@@ -417,6 +433,8 @@ void OpenWindow(int number,
   w.height = height != KIT_DEFAULT ? height : d != nullptr ? HeadlessPixelsY(d->height) : 300;
   w.x = x != KIT_DEFAULT ? x : 100;
   w.y = y != KIT_DEFAULT ? y : 100;
+  w.defaultPosition = x == KIT_DEFAULT || y == KIT_DEFAULT;
+  w.defaultSize = width == KIT_DEFAULT || height == KIT_DEFAULT;
   m.windows[number] = w;
   if (w.dialogId != 0) {
     SetHost(m.dialogs[w.dialogId], number);

@@ -131,6 +131,8 @@ struct Window
   int width = KIT_DEFAULT, height = KIT_DEFAULT; //!< [px] client size
   std::string title;
   int dialogId = 0;
+  bool defaultPosition = false; //!< the kit chose x, y
+  bool defaultSize = false;     //!< the size is the dialog's
 };
 
 //! The whole kit state.
@@ -151,6 +153,8 @@ Model& TheModel();
 
 const Dialog* FindDialog(int dialogId);
 const Control* FindControl(int dialogId, int controlId);
+//! For the view: changes a control's text while the user is typing, without an event.
+void UserEditText(int dialogId, int controlId, const std::string& text);
 //! Number of the window that shows dialog `dialogId` (a tab page: its parent's window); -1.
 int WindowOfDialog(int dialogId);
 
@@ -172,6 +176,9 @@ void UserSetOption(int dialogId, int controlId, int item);
 void UserSetTab(int dialogId, int controlId, int pageDialogId);
 void UserSetCell(int dialogId, int controlId, int column, int row, const std::string& text);
 void UserPushButton(int dialogId, int controlId);
+//! A field-changed event for a field that was already updated by UserEditText; `focus` is the
+//! control that has the focus now.
+void UserLeftField(int dialogId, int controlId, int focus);
 
 //! Geometry of dialogs without a Qt view: dialog units to pixels with the base units of an
 //! 8-point dialog font (6 x 13 pixels).
