@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "app/main_window.h"
+#include "kit/kit.h"
 
 int main(int argc, char** argv)
 {
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
   QApplication::setApplicationName("ZOLT");
   QApplication::setWindowIcon(QIcon(":/resources/icon.png"));
   zolt::app::MainWindowLoop();
+  zolt::kit::KitShutdown();
   return 0;
 }

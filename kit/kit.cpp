@@ -409,6 +409,12 @@ void KitInitialise(std::string_view)
     chosen = MakeQtView();
 }
 
+void KitShutdown()
+{
+  KitInitialise();
+  chosen.reset();
+}
+
 namespace {
 
 void OpenWindow(int number,

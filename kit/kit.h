@@ -87,6 +87,9 @@ constexpr const char* DEFAULT_DOUBLE_FORMAT = "(G13.6)";
 //! Resets the kit: no window, no dialog, an empty event queue, optional event types off.
 //! `settingsName` is accepted for compatibility and not used.
 void KitInitialise(std::string_view settingsName = "");
+//! Closes every window and releases the Qt view; the program calls it before its
+//! QApplication ends.
+void KitShutdown();
 //! Opens the root window (number 0) with dialog `dialogId` (0: none) as its content. x, y,
 //! width and height may be KIT_DEFAULT; the size then is the dialog's. Makes it current.
 void WindowOpen(int flags,

@@ -51,7 +51,9 @@ protected:
       qputenv("QT_QPA_PLATFORM", "offscreen");                                                     \
     QApplication application(argc, argv);                                                          \
     ::testing::InitGoogleTest(&argc, argv);                                                        \
-    return RUN_ALL_TESTS();                                                                        \
+    const int result = RUN_ALL_TESTS();                                                            \
+    zolt::kit::KitShutdown();                                                                      \
+    return result;                                                                                 \
   }
 
 #endif

@@ -146,8 +146,9 @@ public:
   QtView() { the_view = this; }
   ~QtView() override
   {
-    for (auto& [n, w] : windows_)
-      delete w.data();
+    if (QCoreApplication::instance() != nullptr) // widgets cannot outlive the application
+      for (auto& [n, w] : windows_)
+        delete w.data();
     if (the_view == this)
       the_view = nullptr;
   }
@@ -286,6 +287,7 @@ public:
                     QMessageBox::Ok,
                     ActiveTop());
     box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setIcon(QIcon()); // an OK button and no icon at all
     box.exec();
   }
 
