@@ -32,6 +32,7 @@ double seriesLastEN = 0.0;
 std::int32_t mixtureSumCheck = 0;
 std::int32_t extrapolateCrossSections = 0;
 double runControl[11] = {};
+std::int32_t coulombUnblockValue = 9418;
 
 namespace {
 
@@ -195,6 +196,7 @@ void SetDefaultSettings()
   runControl[RC_INCLUDE_FAILED_RUNS] = 0.0;
   for (int k = 6; k <= RUN_CONTROL_COUNT; ++k)
     runControl[k] = 0.0;
+  coulombUnblockValue = 9418;
 
   double* slot = run::runTable[1];
   slot[run::COL_ELECTRIC_FIELD_N] = 100.0;

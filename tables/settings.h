@@ -33,6 +33,9 @@ extern std::int32_t extrapolateCrossSections;
 //! [1..10]: 1 target error %, 2 run-time limit s, 3 except diffusion, 4 don't stop single
 //! runs, 5 include failed runs, 6..10 spare
 extern double runControl[11];
+//! Value that, typed as the run dialog's particle count, unblocks electron-electron collisions
+//! for the rest of the program's life (9418). Not kept in the settings file.
+extern std::int32_t coulombUnblockValue;
 
 enum RunControlIndex : int
 {
