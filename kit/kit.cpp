@@ -440,7 +440,8 @@ void OpenWindow(int number,
   w.x = x != KIT_DEFAULT ? x : 100;
   w.y = y != KIT_DEFAULT ? y : 100;
   w.defaultPosition = x == KIT_DEFAULT || y == KIT_DEFAULT;
-  w.defaultSize = width == KIT_DEFAULT || height == KIT_DEFAULT;
+  w.defaultWidth = width == KIT_DEFAULT;
+  w.defaultHeight = height == KIT_DEFAULT;
   m.windows[number] = w;
   if (w.dialogId != 0) {
     SetHost(m.dialogs[w.dialogId], number);

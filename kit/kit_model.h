@@ -132,7 +132,8 @@ struct Window
   std::string title;
   int dialogId = 0;
   bool defaultPosition = false; //!< the kit chose x, y
-  bool defaultSize = false;     //!< the size is the dialog's
+  bool defaultWidth = false;    //!< the width is the dialog's
+  bool defaultHeight = false;   //!< the height is the dialog's
 };
 
 //! The whole kit state.

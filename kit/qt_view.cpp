@@ -78,6 +78,29 @@ struct DialogUnits
   QRect Rect(const DialogRect& r) const { return QRect(X(r.x), Y(r.y), X(r.w), Y(r.h)); }
 };
 
+//! `text` broken at blanks into lines of at most `width` pixels, when the widget is tall
+//! enough for more than one line (Windows buttons and check boxes wrap their captions so).
+QString Wrapped(const QString& text, const QWidget* w, int indent)
+{
+  const QFontMetrics metrics(w->font());
+  const int width = w->width() - indent;
+  if (metrics.horizontalAdvance(text) <= width || w->height() < 2 * metrics.height())
+    return text;
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + ' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  lines << line;
+  return lines.join('\n');
+}
+
 class QtView;
 QtView* the_view = nullptr;
 
@@ -176,8 +199,10 @@ public:
     if (w.dialogId != 0) {
       DialogWidget* content = BuildDialog(w.dialogId, top);
       if (content != nullptr) {
-        if (w.defaultSize)
-          size = content->base_size_;
+        if (w.defaultWidth)
+          size.setWidth(content->base_size_.width());
+        if (w.defaultHeight)
+          size.setHeight(content->base_size_.height());
         content->setGeometry(0, 0, size.width(), size.height());
       }
     }
@@ -623,13 +648,13 @@ private:
           button->setIconSize(pixmap.size());
           button->setText(QString());
         } else {
-          button->setText(text);
+          button->setText(Wrapped(text, button, 8));
         }
         break;
       }
       case ControlKind::CheckBox: {
         auto* box = static_cast<QCheckBox*>(w);
-        box->setText(text);
+        box->setText(Wrapped(text, box, 22));
         box->setChecked(c.checked != 0);
         break;
       }

@@ -182,6 +182,11 @@ TEST_F(KitModelTest, ChildWindowsAndEventTypes)
   EXPECT_EQ(KitWindowInfo(InfoLeft), 500);
   EXPECT_EQ(KitWindowInfo(InfoTop), 60);
   EXPECT_EQ(WindowOpenChild(519, 0, 0, 0, "Second"), 2);
+  // A given height with the dialog's own width.
+  const int third = WindowOpenChild(519, 0, 0, KIT_DEFAULT, 444, 301, "Third");
+  EXPECT_EQ(KitWindowInfo(InfoWidth), 1500);
+  EXPECT_EQ(KitWindowInfo(InfoHeight), 444);
+  WindowCloseChild(third);
   WindowCloseChild(child);
   EXPECT_FALSE(script::DialogLoaded(301));
   EXPECT_EQ(WindowOpenChild(519, 0, 0, 0, "Third"), 1); // the lowest free number

@@ -247,9 +247,11 @@ TEST_F(QtViewTest, FieldStatesHideShowAndGreyWidgets)
 
 TEST_F(QtViewTest, CloseBoxGivesACloseRequestAndKeepsTheWindow)
 {
-  const int child = WindowOpenChild(519, 40, 40, 503, "Child");
+  const int child = WindowOpenChild(519, 40, 40, KIT_DEFAULT, 300, 503, "Child");
   QWidget* top = WindowWidget(child);
   ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->height(), 300);
+  EXPECT_EQ(top->width(), WidgetOf(503, 0)->width()) << "the dialog's own width";
   EXPECT_FALSE(top->isVisible()) << "shown with its dialog";
   WDialogShow();
   EXPECT_TRUE(top->isVisible());
