@@ -1,0 +1,846 @@
+#include "app/run_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "app/run_driver.h"
+#include "kit/kit.h"
+#include "tables/collision_tables.h"
+#include "tables/settings.h"
+#include "text/free_format.h"
+
+namespace zolt::app {
+
+RunEditBuffer runEditBuffer;
+std::int32_t bufferLoaded = 0;
+std::int32_t coulombBlock = 1;
+
+namespace {
+
+using namespace zolt::kit;
+
+constexpr const char* RUN_WINDOW_TITLE = "Run data";
+constexpr const char* SERIES_WARNING_TITLE = "Warning";
+constexpr const char* EXPONENTIAL_SERIES_TEXT =
+  "An exponential series needs a first and a last E/N above 0. No run was created.";
+
+// Defaults of the two "Default settings" buttons.
+constexpr double DEFAULT_SHARING_PARAMETER = 15.0; //!< [eV]
+constexpr int DEFAULT_PARTICLES = 1000;
+constexpr double DEFAULT_MINIMUM_TIME = 20.0;
+constexpr double DEFAULT_RELAXATION_MULTIPLIER = 1.0;
+constexpr double DEFAULT_RUN_TIME_LIMIT = 900.0;      //!< [s]
+constexpr double DEFAULT_TARGET_ERROR = double(0.1f); //!< [%] single-precision constant
+constexpr int DEFAULT_VELOCITY_INTERVALS = 200;
+constexpr double DEFAULT_MAXIMUM_ENERGY = 1000.0; //!< [eV]
+constexpr int DEFAULT_GENERATOR = 4;
+
+//! State of one opening of the dialog.
+struct Opening
+{
+  int index = 0;
+  int window = 0;
+  int page = PAGE_MAIN;                               // the remembered page
+  int mixtureEdited = 0;                              // species of the last mixture edit, 0 none
+  double shownFraction[tables::MAX_SPECIES + 1] = {}; // what each grid cell shows, re-read
+};
+
+Opening opening;
+
+void Show(int id, bool shown)
+{
+  WDialogFieldState(id, shown ? FieldEnabled : FieldHidden);
+}
+
+void ShowAll(std::initializer_list<int> ids, bool shown)
+{
+  for (const int id : ids)
+    Show(id, shown);
+}
+
+//! Makes `page` current for a handler; RestorePage selects the remembered page again.
+void UsePage(int page)
+{
+  WDialogSelect(page);
+}
+
+void RestorePage()
+{
+  WDialogSelect(opening.page);
+}
+
+void PutMixtureCell(int s)
+{
+  WGridPutCellDouble(ID_MIXTURE, 2, s, runEditBuffer.conditions.moleFraction[s]);
+  opening.shownFraction[s] = WGridGetCellDouble(ID_MIXTURE, 2, s);
+}
+
+void PutMixture()
+{
+  for (int s = 1; s <= tables::speciesCount; ++s)
+    PutMixtureCell(s);
+}
+
+//! A grid cell that still shows the working copy's value gives that value at full precision.
+double MixtureCellValue(int s)
+{
+  const double read = WGridGetCellDouble(ID_MIXTURE, 2, s);
+  return read == opening.shownFraction[s] ? runEditBuffer.conditions.moleFraction[s] : read;
+}
+
+void ApplySeriesView()
+{
+  const bool single = settings::seriesProgression == SERIES_SINGLE;
+  ShowAll({ ID_SERIES_FIRST,
+            ID_SERIES_LAST,
+            ID_SERIES_COUNT,
+            ID_FIRST_CAPTION,
+            ID_LAST_CAPTION,
+            ID_COUNT_CAPTION },
+          !single);
+  Show(ID_FIELD_N, single);
+}
+
+void ApplyModelVisibility()
+{
+  const RunEditBuffer& b = runEditBuffer;
+  const ModelFieldsShown shown =
+    ModelFieldVisibility(b.elasticModel, b.inelasticModel, SimulatingElectrons());
+  Show(ID_SCREENING, shown.screening);
+  Show(ID_SCREENING_CAPTION, shown.screeningCaption);
+  Show(ID_PARAMETER_A_CAPTION, shown.parameterA);
+}
+
+//! The spatial-growth rule of page 122 for electrons: no AC and no magnetic field.
+void ZeroFieldsForSpatialGrowth()
+{
+  runEditBuffer.conditions.angularFrequencyN = 0.0;
+  runEditBuffer.conditions.magneticFieldN = 0.0;
+  WDialogPutDouble(ID_FREQUENCY, 0.0);
+  WDialogPutDouble(ID_MAGNETIC, 0.0);
+  for (const int box : { ID_AC_FIELD, ID_MAGNETIC_FIELD }) {
+    WDialogPutCheckBox(box, 0);
+    WDialogFieldState(box, FieldDisabled);
+  }
+}
+
+// ---- Filling the pages -----------------------------------------------------------------------
+
+void FillMainPage(int index)
+{
+  RunEditBuffer& b = runEditBuffer;
+  run::RunConditions& c = b.conditions;
+  const bool electrons = SimulatingElectrons();
+  WDialogSelect(PAGE_MAIN);
+  WDialogPutDouble(ID_FIELD_N, c.electricFieldN);
+  WDialogPutDouble(ID_FREQUENCY, c.angularFrequencyN);
+  WDialogPutDouble(ID_MAGNETIC, c.magneticFieldN);
+  WDialogPutDouble(ID_ANGLE, c.fieldAngle);
+  WDialogPutDouble(ID_TEMPERATURE, c.gasTemperature);
+  WDialogPutDouble(ID_IONIZATION, c.ionizationDegree);
+  WDialogPutDouble(ID_DENSITY, c.electronDensity);
+
+  for (const int box : { ID_AC_FIELD, ID_MAGNETIC_FIELD, ID_GAS_TEMPERATURE, ID_EE_COLLISIONS })
+    WDialogPutCheckBox(box, 1);
+  WDialogPutCheckBox(ID_SUPERELASTICS, c.excitationTemperature > 0 ? 1 : 0);
+  if (electrons && c.growthModel == 2)
+    ZeroFieldsForSpatialGrowth();
+  if (c.angularFrequencyN == 0) {
+    WDialogPutCheckBox(ID_AC_FIELD, 0);
+    ShowAll({ ID_FREQUENCY, ID_FREQUENCY_CAPTION }, false);
+  }
+  if (c.magneticFieldN == 0) {
+    WDialogPutCheckBox(ID_MAGNETIC_FIELD, 0);
+    ShowAll({ ID_MAGNETIC, ID_ANGLE, ID_MAGNETIC_CAPTION, ID_ANGLE_CAPTION }, false);
+  }
+  if (c.gasTemperature == 0) {
+    WDialogPutCheckBox(ID_GAS_TEMPERATURE, 0);
+    ShowAll({ ID_TEMPERATURE, ID_TEMPERATURE_CAPTION }, false);
+  }
+  // The zeroed degree goes into its (hidden) field too, so that closing reads it back as 0
+  // and no run gets electron-electron collisions while they are blocked.
+  if (!electrons) {
+    c.ionizationDegree = 0.0;
+    WDialogPutDouble(ID_IONIZATION, 0.0);
+    ShowAll({ ID_EE_COLLISIONS, ID_SUPERELASTICS }, false);
+  } else if (coulombBlock == 1) {
+    c.ionizationDegree = 0.0;
+    WDialogPutDouble(ID_IONIZATION, 0.0);
+    WDialogFieldState(ID_EE_COLLISIONS, FieldDisabled);
+  }
+  if (c.ionizationDegree == 0) {
+    WDialogPutCheckBox(ID_EE_COLLISIONS, 0);
+    ShowAll({ ID_IONIZATION, ID_IONIZATION_CAPTION, ID_DENSITY, ID_DENSITY_CAPTION }, false);
+  }
+
+  WDialogPutDouble(ID_SERIES_FIRST, settings::seriesFirstEN);
+  WDialogPutDouble(ID_SERIES_LAST, settings::seriesLastEN);
+  const bool inserted = index <= run::runCount;
+  if (inserted)
+    settings::seriesProgression = SERIES_SINGLE;
+  WDialogPutInteger(ID_SERIES_COUNT, settings::seriesRunCount);
+  WDialogPutOption(ID_SERIES_PROGRESSION, settings::seriesProgression);
+  Show(ID_SERIES_PROGRESSION, !inserted);
+
+  WGridRows(ID_MIXTURE, tables::speciesCount);
+  for (int s = 1; s <= tables::speciesCount; ++s)
+    WGridPutCellString(ID_MIXTURE, 1, s, tables::species[s].speciesName.Trimmed());
+  PutMixture();
+  ShowAll({ ID_MIXTURE, ID_MIXTURE_CAPTION, ID_SUM_ONE }, tables::speciesCount != 1);
+  WDialogPutCheckBox(ID_SUM_ONE, settings::mixtureSumCheck);
+  ApplySeriesView();
+}
+
+void FillNumericsPage()
+{
+  const RunEditBuffer& b = runEditBuffer;
+  WDialogSelect(PAGE_NUMERICS);
+  WDialogPutInteger(ID_PARTICLES, b.conditions.particleCount);
+  WDialogPutDouble(ID_MINIMUM_TIME, b.conditions.minimumSimulatedTime);
+  WDialogPutDouble(ID_RELAXATION_MULTIPLIER, b.conditions.relaxationMultiplier);
+  WDialogPutDouble(ID_RUN_TIME_LIMIT, b.runTimeLimit);
+  WDialogPutDouble(ID_TARGET_ERROR, std::abs(b.targetErrorPercent));
+  WDialogPutCheckBox(ID_EXCEPT_DIFFUSION, b.exceptDiffusion);
+  WDialogPutCheckBox(ID_DONT_STOP, b.dontStopSingleRuns);
+  WDialogPutInteger(ID_VELOCITY_INTERVALS, b.conditions.velocityIntervals);
+  WDialogPutDouble(ID_MAXIMUM_ENERGY, b.conditions.maximumEnergy);
+  WDialogPutOption(ID_GENERATOR, b.conditions.randomGenerator);
+}
+
+void FillDetailsPage()
+{
+  const RunEditBuffer& b = runEditBuffer;
+  const bool electrons = SimulatingElectrons();
+  WDialogSelect(PAGE_DETAILS);
+  ShowAll({ ID_GROWTH,
+            ID_GROWTH_CAPTION,
+            ID_SHARING_MODEL,
+            ID_SHARING_CAPTION,
+            ID_INELASTIC,
+            ID_INELASTIC_CAPTION },
+          electrons);
+  WDialogPutOption(ID_ELASTIC, b.elasticModel);
+  WDialogPutOption(ID_INELASTIC, b.inelasticModel);
+  WDialogPutOption(ID_SHARING_MODEL, b.conditions.energySharingModel);
+  WDialogPutOption(ID_GROWTH, b.conditions.growthModel);
+  WDialogPutOption(ID_ALIGNMENT, b.alignmentItem);
+  WDialogPutDouble(ID_SHARING_PARAMETER, b.conditions.sharingParameter);
+  WDialogPutDouble(ID_SCREENING, b.conditions.screeningEnergy);
+  ApplyModelVisibility();
+  ShowAll({ ID_SHARING_PARAMETER, ID_SHARING_PARAMETER_CAPTION },
+          electrons && b.conditions.energySharingModel == 3);
+}
+
+// ---- Field-changed handlers ------------------------------------------------------------------
+
+//! A check box with its field on page 122.
+struct SwitchControls
+{
+  int field;
+  int box;
+  double tickedValue;
+  double run::RunConditions::*value;
+  std::initializer_list<int> shown; // the controls shown only while ticked
+};
+
+void OnSwitch(const SwitchControls& sw, int source)
+{
+  UsePage(PAGE_MAIN);
+  double& value = runEditBuffer.conditions.*sw.value;
+  const Switchable result = SwitchQuantity(
+    WDialogGetDouble(sw.field), WDialogGetCheckBox(sw.box), source == sw.box, sw.tickedValue);
+  value = result.value;
+  WDialogPutDouble(sw.field, value);
+  WDialogPutCheckBox(sw.box, result.ticked);
+  ShowAll(sw.shown, result.ticked == 1);
+  RestorePage();
+}
+
+void OnAcField(int source)
+{
+  OnSwitch({ ID_FREQUENCY,
+             ID_AC_FIELD,
+             AC_FIELD_TICKED,
+             &run::RunConditions::angularFrequencyN,
+             { ID_FREQUENCY, ID_FREQUENCY_CAPTION } },
+           source);
+}
+
+void OnMagneticField(int source)
+{
+  OnSwitch({ ID_MAGNETIC,
+             ID_MAGNETIC_FIELD,
+             MAGNETIC_FIELD_TICKED,
+             &run::RunConditions::magneticFieldN,
+             { ID_MAGNETIC, ID_MAGNETIC_CAPTION, ID_ANGLE, ID_ANGLE_CAPTION } },
+           source);
+}
+
+void OnGasTemperature(int source)
+{
+  OnSwitch({ ID_TEMPERATURE,
+             ID_GAS_TEMPERATURE,
+             GAS_TEMPERATURE_TICKED,
+             &run::RunConditions::gasTemperature,
+             { ID_TEMPERATURE, ID_TEMPERATURE_CAPTION } },
+           source);
+}
+
+void OnElectronCollisions(int source)
+{
+  OnSwitch({ ID_IONIZATION,
+             ID_EE_COLLISIONS,
+             IONIZATION_TICKED,
+             &run::RunConditions::ionizationDegree,
+             { ID_IONIZATION, ID_IONIZATION_CAPTION, ID_DENSITY, ID_DENSITY_CAPTION } },
+           source);
+}
+
+void OnSeriesProgression()
+{
+  UsePage(PAGE_MAIN);
+  settings::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
+  ApplySeriesView();
+  RestorePage();
+}
+
+void OnMixtureGrid()
+{
+  UsePage(PAGE_MAIN);
+  const int n = tables::speciesCount;
+  double read[tables::MAX_SPECIES + 1] = {};
+  for (int s = 1; s <= n; ++s)
+    read[s] = WGridGetCellDouble(ID_MIXTURE, 2, s);
+  opening.mixtureEdited = ApplyMixtureEdit(runEditBuffer.conditions.moleFraction,
+                                           read,
+                                           opening.shownFraction,
+                                           n,
+                                           opening.mixtureEdited,
+                                           settings::mixtureSumCheck == 1);
+  PutMixture();
+  RestorePage();
+}
+
+void OnSumCheck()
+{
+  UsePage(PAGE_MAIN);
+  settings::mixtureSumCheck = WDialogGetCheckBox(ID_SUM_ONE);
+  if (settings::mixtureSumCheck == 1) {
+    BalanceWholeMixture(runEditBuffer.conditions.moleFraction, tables::speciesCount);
+    PutMixture();
+  }
+  RestorePage();
+}
+
+//! The hidden mode: one line on standard output, and electron-electron collisions unblocked
+//! for the rest of the program's life.
+void UnblockCoulombCollisions()
+{
+  const std::string line = text::ListDirectedRecord(UNBLOCK_LINE) + "\n";
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+  coulombBlock = 0;
+}
+
+void OnParticles()
+{
+  UsePage(PAGE_NUMERICS);
+  const int particles = WDialogGetInteger(ID_PARTICLES);
+  if (IsCoulombUnblockValue(particles)) {
+    UnblockCoulombCollisions();
+    if (SimulatingElectrons()) {
+      UsePage(PAGE_MAIN);
+      WDialogFieldState(ID_EE_COLLISIONS, FieldEnabled);
+      UsePage(PAGE_NUMERICS);
+    }
+    WDialogPutInteger(ID_PARTICLES, runEditBuffer.conditions.particleCount);
+  } else {
+    runEditBuffer.conditions.particleCount = particles;
+  }
+  RestorePage();
+}
+
+void OnGrowthModel()
+{
+  UsePage(PAGE_DETAILS);
+  runEditBuffer.conditions.growthModel = WDialogGetMenu(ID_GROWTH);
+  UsePage(PAGE_MAIN);
+  if (SimulatingElectrons() && runEditBuffer.conditions.growthModel == 2) {
+    ZeroFieldsForSpatialGrowth();
+    ShowAll({ ID_FREQUENCY,
+              ID_FREQUENCY_CAPTION,
+              ID_MAGNETIC,
+              ID_MAGNETIC_CAPTION,
+              ID_ANGLE,
+              ID_ANGLE_CAPTION },
+            false);
+  } else {
+    WDialogFieldState(ID_AC_FIELD, FieldEnabled);
+    WDialogFieldState(ID_MAGNETIC_FIELD, FieldEnabled);
+  }
+  RestorePage();
+}
+
+void OnSharingModel()
+{
+  UsePage(PAGE_DETAILS);
+  runEditBuffer.conditions.energySharingModel = WDialogGetMenu(ID_SHARING_MODEL);
+  ShowAll({ ID_SHARING_PARAMETER, ID_SHARING_PARAMETER_CAPTION },
+          runEditBuffer.conditions.energySharingModel == 3);
+  RestorePage();
+}
+
+void OnScatteringModels()
+{
+  UsePage(PAGE_DETAILS);
+  RunEditBuffer& b = runEditBuffer;
+  b.inelasticModel = WDialogGetMenu(ID_INELASTIC);
+  const int before = b.elasticModel;
+  b.elasticModel = WDialogGetMenu(ID_ELASTIC);
+  b.conditions.screeningEnergy =
+    ScreeningAfterModelChange(before, b.elasticModel, b.conditions.screeningEnergy);
+  WDialogPutDouble(ID_SCREENING, b.conditions.screeningEnergy);
+  ApplyModelVisibility();
+  RestorePage();
+}
+
+void OnDetailsDefaults()
+{
+  UsePage(PAGE_DETAILS);
+  RunEditBuffer& b = runEditBuffer;
+  b.elasticModel = 1;
+  b.inelasticModel = 1;
+  b.conditions.energySharingModel = 1;
+  b.conditions.growthModel = 1;
+  b.alignmentItem = 1;
+  b.conditions.sharingParameter = DEFAULT_SHARING_PARAMETER;
+  b.conditions.screeningEnergy = HARTREE_EV;
+  for (const int id : { ID_INELASTIC, ID_ELASTIC, ID_SHARING_MODEL, ID_GROWTH, ID_ALIGNMENT })
+    WDialogPutOption(id, 1);
+  WDialogPutDouble(ID_SHARING_PARAMETER, b.conditions.sharingParameter);
+  WDialogPutDouble(ID_SCREENING, b.conditions.screeningEnergy);
+  ShowAll({ ID_SCREENING,
+            ID_SCREENING_CAPTION,
+            ID_SHARING_PARAMETER,
+            ID_SHARING_PARAMETER_CAPTION,
+            ID_PARAMETER_A_CAPTION },
+          false);
+  UsePage(PAGE_MAIN);
+  WDialogFieldState(ID_AC_FIELD, FieldEnabled);
+  WDialogFieldState(ID_MAGNETIC_FIELD, FieldEnabled);
+  RestorePage();
+}
+
+void OnNumericsDefaults()
+{
+  UsePage(PAGE_NUMERICS);
+  RunEditBuffer& b = runEditBuffer;
+  b.conditions.particleCount = DEFAULT_PARTICLES;
+  b.conditions.minimumSimulatedTime = DEFAULT_MINIMUM_TIME;
+  b.conditions.relaxationMultiplier = DEFAULT_RELAXATION_MULTIPLIER;
+  b.runTimeLimit = DEFAULT_RUN_TIME_LIMIT;
+  b.targetErrorPercent = DEFAULT_TARGET_ERROR;
+  b.conditions.velocityIntervals = DEFAULT_VELOCITY_INTERVALS;
+  b.conditions.maximumEnergy = DEFAULT_MAXIMUM_ENERGY;
+  b.exceptDiffusion = 1;
+  b.dontStopSingleRuns = 1;
+  b.conditions.randomGenerator = DEFAULT_GENERATOR;
+  WDialogPutInteger(ID_PARTICLES, b.conditions.particleCount);
+  WDialogPutDouble(ID_MINIMUM_TIME, b.conditions.minimumSimulatedTime);
+  WDialogPutDouble(ID_RELAXATION_MULTIPLIER, b.conditions.relaxationMultiplier);
+  WDialogPutInteger(ID_VELOCITY_INTERVALS, b.conditions.velocityIntervals);
+  WDialogPutDouble(ID_RUN_TIME_LIMIT, b.runTimeLimit);
+  WDialogPutDouble(ID_TARGET_ERROR, b.targetErrorPercent);
+  WDialogPutCheckBox(ID_EXCEPT_DIFFUSION, b.exceptDiffusion);
+  WDialogPutCheckBox(ID_DONT_STOP, b.dontStopSingleRuns);
+  WDialogPutDouble(ID_MAXIMUM_ENERGY, b.conditions.maximumEnergy);
+  WDialogPutOption(ID_GENERATOR, b.conditions.randomGenerator);
+  RestorePage();
+}
+
+//! Runs the handler of a field-changed event from control `id`.
+void OnFieldChanged(int id)
+{
+  switch (id) {
+    case ID_FREQUENCY:
+    case ID_AC_FIELD:
+      OnAcField(id);
+      break;
+    case ID_MAGNETIC:
+    case ID_MAGNETIC_FIELD:
+      OnMagneticField(id);
+      break;
+    case ID_TEMPERATURE:
+    case ID_GAS_TEMPERATURE:
+      OnGasTemperature(id);
+      break;
+    case ID_IONIZATION:
+    case ID_EE_COLLISIONS:
+      OnElectronCollisions(id);
+      break;
+    case ID_SERIES_PROGRESSION:
+      OnSeriesProgression();
+      break;
+    case ID_MIXTURE:
+      OnMixtureGrid();
+      break;
+    case ID_SUM_ONE:
+      OnSumCheck();
+      break;
+    case ID_PARTICLES:
+      OnParticles();
+      break;
+    case ID_GROWTH:
+      OnGrowthModel();
+      break;
+    case ID_SHARING_MODEL:
+      OnSharingModel();
+      break;
+    case ID_INELASTIC:
+    case ID_ELASTIC:
+      OnScatteringModels();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Closing -----------------------------------------------------------------------------------
+
+//! OK and Cancel both keep what the pages show: the working copy, the series fields, the
+//! "Sum = 1" flag and the stopping values.
+void ReadPagesBack()
+{
+  RunEditBuffer& b = runEditBuffer;
+  run::RunConditions& c = b.conditions;
+
+  WDialogSelect(PAGE_MAIN);
+  c.electricFieldN = WDialogGetDouble(ID_FIELD_N);
+  c.angularFrequencyN = WDialogGetDouble(ID_FREQUENCY);
+  c.magneticFieldN = WDialogGetDouble(ID_MAGNETIC);
+  c.fieldAngle = WDialogGetDouble(ID_ANGLE);
+  c.gasTemperature = WDialogGetDouble(ID_TEMPERATURE);
+  c.ionizationDegree = WDialogGetDouble(ID_IONIZATION);
+  c.electronDensity = WDialogGetDouble(ID_DENSITY);
+  c.excitationTemperature =
+    WDialogGetCheckBox(ID_SUPERELASTICS) == 1 && c.gasTemperature > 0 ? c.gasTemperature : 0.0;
+  settings::seriesFirstEN = WDialogGetDouble(ID_SERIES_FIRST);
+  settings::seriesLastEN = WDialogGetDouble(ID_SERIES_LAST);
+  settings::seriesRunCount = WDialogGetInteger(ID_SERIES_COUNT);
+  settings::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
+  for (int s = 1; s <= tables::speciesCount; ++s)
+    c.moleFraction[s] = MixtureCellValue(s);
+
+  WDialogSelect(PAGE_NUMERICS);
+  const int particles = WDialogGetInteger(ID_PARTICLES);
+  if (IsCoulombUnblockValue(particles))
+    UnblockCoulombCollisions();
+  else
+    c.particleCount = particles;
+  c.minimumSimulatedTime = WDialogGetDouble(ID_MINIMUM_TIME);
+  b.runTimeLimit = WDialogGetDouble(ID_RUN_TIME_LIMIT);
+  c.relaxationMultiplier = WDialogGetDouble(ID_RELAXATION_MULTIPLIER);
+  b.targetErrorPercent = WDialogGetDouble(ID_TARGET_ERROR);
+  b.exceptDiffusion = WDialogGetCheckBox(ID_EXCEPT_DIFFUSION);
+  if (b.exceptDiffusion == 0)
+    b.targetErrorPercent = -std::abs(b.targetErrorPercent);
+  b.dontStopSingleRuns = WDialogGetCheckBox(ID_DONT_STOP);
+  c.velocityIntervals = WDialogGetInteger(ID_VELOCITY_INTERVALS);
+  c.maximumEnergy = WDialogGetDouble(ID_MAXIMUM_ENERGY);
+  c.randomGenerator = WDialogGetMenu(ID_GENERATOR);
+
+  settings::runControl[settings::RC_TARGET_ERROR_PERCENT] = std::abs(b.targetErrorPercent);
+  settings::runControl[settings::RC_RUN_TIME_LIMIT] = b.runTimeLimit;
+  settings::runControl[settings::RC_EXCEPT_DIFFUSION] = b.exceptDiffusion;
+  settings::runControl[settings::RC_DONT_STOP_SINGLE_RUNS] = b.dontStopSingleRuns;
+
+  WDialogSelect(PAGE_DETAILS);
+  b.elasticModel = WDialogGetMenu(ID_ELASTIC);
+  b.inelasticModel = WDialogGetMenu(ID_INELASTIC);
+  c.angularScatteringModel = 10 * b.elasticModel + b.inelasticModel;
+  c.energySharingModel = WDialogGetMenu(ID_SHARING_MODEL);
+  c.growthModel = WDialogGetMenu(ID_GROWTH);
+  b.alignmentItem = WDialogGetMenu(ID_ALIGNMENT);
+  c.alignTWithB = b.alignmentItem - 1;
+  c.sharingParameter = WDialogGetDouble(ID_SHARING_PARAMETER);
+  c.screeningEnergy = WDialogGetDouble(ID_SCREENING);
+}
+
+//! Opens the window and shows the pages; returns true for OK, false for Cancel.
+bool RunDialog(int index)
+{
+  KitSelectWindow(0);
+  const int x = KitWindowInfo(InfoLeft);
+  const int y = KitWindowInfo(InfoTop);
+  opening = Opening{};
+  opening.index = index;
+  opening.window = WindowOpenChild(RUN_WINDOW_FLAGS, x, y, RUN_DIALOG, RUN_WINDOW_TITLE);
+  KitSelectWindow(opening.window);
+
+  LoadRunEditBuffer(runEditBuffer, index);
+  WDialogLoad(RUN_DIALOG);
+  FillMainPage(index);
+  FillNumericsPage();
+  FillDetailsPage();
+
+  KitEnableEvent(EventFieldChanged, 1);
+  KitEnableEvent(EventTabChanged, 1);
+  WDialogSelect(RUN_DIALOG);
+  opening.page = WDialogGetTab(ID_PAGES);
+  WDialogShow(3);
+  WDialogSelect(opening.page);
+
+  bool confirmed = false;
+  for (;;) {
+    int type = EventNone;
+    KitEvent event;
+    KitWaitEvent(type, event);
+    if (type == EventTabChanged) {
+      opening.page = event.value2;
+      WDialogSelect(opening.page);
+    } else if (type == EventFieldChanged) {
+      OnFieldChanged(event.value1);
+    } else if (type == EventPushButton) {
+      if (event.value1 == ID_OK || event.value1 == ID_CANCEL) {
+        confirmed = event.value1 == ID_OK;
+        break;
+      }
+      if (event.value1 == ID_DETAILS_DEFAULTS)
+        OnDetailsDefaults();
+      else if (event.value1 == ID_NUMERICS_DEFAULTS)
+        OnNumericsDefaults();
+    }
+    // Everything else, close requests included, is ignored: only OK and Cancel close.
+  }
+  ReadPagesBack();
+  WindowCloseChild(opening.window);
+  return confirmed;
+}
+
+StopTargets TargetsOfBuffer()
+{
+  return { runEditBuffer.targetErrorPercent,
+           runEditBuffer.runTimeLimit,
+           runEditBuffer.conditions.minimumSimulatedTime };
+}
+
+void ClearRunSelection()
+{
+  for (int k = 1; k <= run::runCount; ++k)
+    run::runSelection[k] = 0;
+}
+
+void CreateAndRunNewRuns(int index)
+{
+  RunEditBuffer& b = runEditBuffer;
+  const int progression = settings::seriesProgression;
+  const int n = NewRunCount(index, progression, settings::seriesRunCount);
+  const std::string problem =
+    SeriesProblem(progression, n, settings::seriesFirstEN, settings::seriesLastEN);
+  if (!problem.empty()) {
+    WMessageBox(0, 0, 1, problem, SERIES_WARNING_TITLE);
+    return;
+  }
+  if (n <= 0)
+    return;
+  ClearRunSelection();
+  const double single = b.conditions.electricFieldN;
+  for (int k = 1; k <= n; ++k) {
+    const int slot = index + k - 1;
+    b.conditions.electricFieldN =
+      SeriesFieldN(progression, k, n, settings::seriesFirstEN, settings::seriesLastEN, single);
+    run::PutRunConditions(slot, b.conditions);
+    run::runSelection[slot] = 1;
+  }
+  ExecuteRunBatch({ index + n - 1, n, n == 1 && b.dontStopSingleRuns == 1, 1 }, TargetsOfBuffer());
+}
+
+void CreateAndRunInsertedRun(int index)
+{
+  run::PutRunConditions(index, runEditBuffer.conditions);
+  ClearRunSelection();
+  run::runSelection[index] = 1;
+  ExecuteRunBatch({ run::runCount, 1, runEditBuffer.dontStopSingleRuns == 1, 1 },
+                  TargetsOfBuffer());
+}
+
+void ResumeLastRun()
+{
+  ClearRunSelection();
+  run::runSelection[lastExecutedRun] = 1;
+  ExecuteRunBatch({ run::runCount, 1, true, 0 }, TargetsOfBuffer());
+}
+
+} // namespace
+
+// ---- Logic -----------------------------------------------------------------------------------
+
+bool SimulatingElectrons()
+{
+  return tables::particleMass < tables::ELECTRON_MASS_LIMIT_KG;
+}
+
+int TemplateRun(int index, int runCount)
+{
+  return std::max(std::min(index, runCount), 1);
+}
+
+void LoadRunEditBuffer(RunEditBuffer& b, int index)
+{
+  if (bufferLoaded == 0 || run::runCount > 0) {
+    bufferLoaded = 1;
+    run::GetRunConditions(TemplateRun(index, run::runCount), b.conditions);
+    b.elasticModel = b.conditions.angularScatteringModel / 10;
+    b.inelasticModel = b.conditions.angularScatteringModel % 10;
+    b.alignmentItem = b.conditions.alignTWithB + 1;
+    b.targetErrorPercent = settings::runControl[settings::RC_TARGET_ERROR_PERCENT];
+    b.runTimeLimit = settings::runControl[settings::RC_RUN_TIME_LIMIT];
+    b.exceptDiffusion =
+      static_cast<std::int32_t>(settings::runControl[settings::RC_EXCEPT_DIFFUSION]);
+    b.dontStopSingleRuns =
+      static_cast<std::int32_t>(settings::runControl[settings::RC_DONT_STOP_SINGLE_RUNS]);
+  }
+  if (run::runCount == 0)
+    for (int s = 1; s <= tables::MAX_SPECIES; ++s)
+      b.conditions.moleFraction[s] = s == 1 ? 1.0 : 0.0;
+  if (SimulatingElectrons() && b.elasticModel == 3) {
+    b.elasticModel = 1;
+    b.inelasticModel = 1;
+    b.conditions.screeningEnergy = HARTREE_EV;
+  }
+}
+
+double ScreeningAfterModelChange(int before, int after, double screening)
+{
+  if ((before == 1 || before == 2) && after == 3)
+    return PARAMETER_A_DEFAULT;
+  if (before == 3 && (after == 1 || after == 2))
+    return HARTREE_EV;
+  return screening;
+}
+
+ModelFieldsShown ModelFieldVisibility(int elasticModel, int inelasticModel, bool electrons)
+{
+  const bool coulomb_inelastic = electrons && inelasticModel == 2;
+  ModelFieldsShown shown;
+  shown.screening = elasticModel == 2 || elasticModel == 3 || coulomb_inelastic;
+  shown.screeningCaption = elasticModel == 2 || coulomb_inelastic;
+  shown.parameterA = elasticModel == 3;
+  return shown;
+}
+
+Switchable SwitchQuantity(double value, int ticked, bool fromBox, double tickedValue)
+{
+  if (fromBox && ticked == 1)
+    return { tickedValue, 1 };
+  if (value == 0)
+    ticked = 0;
+  if (ticked == 0)
+    value = 0.0;
+  return { value, ticked };
+}
+
+void BalanceMixture(double* fractions, int count, int exempt, double rest)
+{
+  for (int s = 1; s <= count; ++s) {
+    if (s == exempt)
+      continue;
+    const double f = fractions[s];
+    const double d = std::max(std::min(rest, 1.0 - f), -f);
+    fractions[s] = f + d;
+    rest -= d;
+  }
+}
+
+int ApplyMixtureEdit(double* fractions,
+                     const double* read,
+                     const double* shown,
+                     int count,
+                     int previousEdited,
+                     bool sumCheck)
+{
+  int edited = previousEdited;
+  for (int s = 1; s <= count; ++s)
+    if (read[s] != shown[s]) {
+      fractions[s] = read[s];
+      edited = s;
+    }
+  // Cells that still show their value stand for the working copy's value at full precision.
+  double rest = 1.0;
+  for (int s = 1; s <= count; ++s)
+    rest -= fractions[s];
+  if (sumCheck)
+    BalanceMixture(fractions, count, edited, rest);
+  return edited;
+}
+
+void BalanceWholeMixture(double* fractions, int count)
+{
+  double rest = 1.0;
+  for (int s = 1; s <= count; ++s)
+    rest -= fractions[s];
+  BalanceMixture(fractions, count, 0, rest);
+}
+
+int NewRunCount(int index, int progression, int seriesCount)
+{
+  if (progression == SERIES_SINGLE)
+    return 1;
+  return std::min(seriesCount, MAX_SERIES_SLOT + 1 - index);
+}
+
+double SeriesFieldN(int progression, int k, int n, double first, double last, double single)
+{
+  // t in single precision, as the series has always been computed.
+  const double t = n == 1 ? 0.0 : double(static_cast<float>(k - 1) / static_cast<float>(n - 1));
+  switch (progression) {
+    case SERIES_LINEAR:
+      return first + t * (last - first);
+    case SERIES_QUADRATIC:
+      return first + t * t * (last - first);
+    case SERIES_EXPONENTIAL:
+      return std::exp((1.0 - t) * std::log(first) + t * std::log(last));
+    default:
+      return single;
+  }
+}
+
+std::string SeriesProblem(int progression, int n, double first, double last)
+{
+  if (progression == SERIES_EXPONENTIAL && n > 0 && !(first > 0 && last > 0))
+    return EXPONENTIAL_SERIES_TEXT;
+  return {};
+}
+
+bool IsCoulombUnblockValue(int particles)
+{
+  return particles == settings::coulombUnblockValue;
+}
+
+// ---- Dialog and hand-over --------------------------------------------------------------------
+
+void EditAndRunRuns(int index, int& ok)
+{
+  ok = 0;
+  if (index < 0) {
+    // The last executed run follows its slot; a run deleted or cleared away is not resumed.
+    if (lastExecutedRun < 1 || lastExecutedRun > run::runCount)
+      return;
+    ok = 1;
+    ResumeLastRun();
+    return;
+  }
+  if (index == 0 || index > run::MAX_RUNS)
+    return;
+  if (!RunDialog(index))
+    return;
+  ok = 1;
+  if (index > run::runCount)
+    CreateAndRunNewRuns(index);
+  else
+    CreateAndRunInsertedRun(index);
+}
+
+} // namespace zolt::app
