@@ -1,14 +1,16 @@
 #include "app/main_commands.h"
 
+#include "app/run_dialog.h"
+
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
 
 namespace zolt::app {
 
 void CallReadCollisionsDialog() {}
 
-void CallEditAndRunRuns(int, int& ok)
+void CallEditAndRunRuns(int index, int& ok)
 {
-  ok = 0;
+  EditAndRunRuns(index, ok);
 }
 
 void CallShowResultsWindow() {}
