@@ -12,6 +12,7 @@
 #endif
 
 #include "app/main_commands.h"
+#include "app/run_driver.h"
 #include "engine/random_generators.h"
 #include "kit/kit.h"
 #include "tables/collision_tables.h"
@@ -133,6 +134,7 @@ void OnInsertRun()
   // A full run table opens no slot, and then there is nothing to edit.
   if (i < 1 || !run::InsertRunSlot(i))
     return;
+  NoteRunSlotInserted(i);
   HideMainButtons();
   int ok = 0;
   CallEditAndRunRuns(i, ok);
@@ -149,8 +151,10 @@ void OnDeleteRun()
 {
   ReadRunSelection();
   for (int k = run::runCount; k >= 1; --k)
-    if (run::runSelection[k] == 1)
+    if (run::runSelection[k] == 1) {
       run::DeleteRunSlot(k);
+      NoteRunSlotDeleted(k);
+    }
   for (int k = 1; k <= run::runCount; ++k) {
     run::runSelection[k] = 0;
     run::FormatRunListLine(k);

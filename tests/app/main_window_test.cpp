@@ -214,6 +214,7 @@ TEST_F(MainWindowTest, InsertRunOpensASlotAtTheFirstSelectedRunOrBeforeTheLast)
     StartWith([] { LoadRuns(4); });
     script::Select(MAIN_DIALOG, ID_RUN_LIST, c.selected);
     script::Click(MAIN_DIALOG, ID_INSERT_RUN);
+    script::Click(118, 2); // "Cancel" in the run dialog
     script::Check([&] {
       EXPECT_EQ(run::runCount, 5);
       EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), std::vector<int>{ c.position });
