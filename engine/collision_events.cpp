@@ -1,0 +1,524 @@
+//! \file Gas events: target, runaway, frequencies, process choice and scattering.
+#include "engine/collision_events.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/growth.h"
+#include "engine/motion.h"
+#include "engine/sampling.h"
+
+namespace zolt::engine {
+
+namespace {
+
+//! Gas density of the analytic cross-section form (1e23 in single precision).
+constexpr double ANALYTIC_DENSITY = double(1e23f); //!< [m-3]
+constexpr double EQUAL_SHARE = 0.7071067811865476; //!< speed factor of half the energy
+constexpr double OPAL_SPEED_FLOOR = 1e-10;
+//! Screening parameter above which the Coulomb ratio comes from its series in 1/x.
+constexpr double COULOMB_SERIES_X = 10.0;
+constexpr int COULOMB_SERIES_TERMS = 18;
+
+//! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
+inline double MinusLog(double r)
+{
+  return -std::log(r > DBL_MIN ? r : DBL_MIN);
+}
+//! max(x, 0), with a non-number giving 0.
+inline double PositivePart(double x)
+{
+  return x > 0.0 ? x : 0.0;
+}
+inline double Norm2(const double* a)
+{
+  return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+}
+
+// Screened Coulomb (model 2) or inelastic Born (model 3) deflection in the centre-of-mass
+// frame, with the relative speed scaled by q = sqrt(1 - eps / E).
+void ScatterCoulombBorn(EventContext& c,
+                        double v[3],
+                        const double vcm[3],
+                        double E,
+                        double eps,
+                        int model)
+{
+  const double q = std::sqrt(PositivePart(1.0 - eps / E));
+  const double r1 = Draw(c);
+  const double r2 = Draw(c);
+  double cosChi;
+  if (model == 2) {
+    const double A = c.tab.screeningEnergy;
+    const double xi = A >= 0.0 ? 0.125 * std::abs(A) / (E - eps) : std::abs(A);
+    cosChi = 1.0 - 2.0 * xi * r1 / (1.0 - r1 + xi);
+  } else {
+    const double ratio = std::abs((1.0 - q) / (1.0 + q));
+    cosChi = (1.0 + q) * (1.0 + q) / (2.0 * q) * (1.0 - std::pow(ratio, 2.0 * r1)) - 1.0;
+  }
+  if (!(q > 0.0)) {
+    // Nothing left of the relative motion: the particle moves with the centre of mass.
+    v[0] = vcm[0];
+    v[1] = vcm[1];
+    v[2] = vcm[2];
+    return;
+  }
+  const double rel[3] = { q * (v[0] - vcm[0]), q * (v[1] - vcm[1]), q * (v[2] - vcm[2]) };
+  double turned[3];
+  RotateVelocity(turned, rel, cosChi, TWO_PI * r2);
+  v[0] = vcm[0] + turned[0];
+  v[1] = vcm[1] + turned[1];
+  v[2] = vcm[2] + turned[2];
+}
+
+// Ionization energy sharing after the scattering: the secondary leaves in the primary's
+// direction with F v' and goes into the store.
+void ShareIonizationEnergy(EventContext& c, ParticleState& p)
+{
+  EventTables& tab = c.tab;
+  double* v = p.v();
+  c.s.pendingSecondaries += 1;
+  TallyIonization(c.A);
+  double F;
+  switch (tab.sharingModel) {
+    case 2:
+      F = std::sqrt(Draw(c));
+      break;
+    case 3: {
+      // The secondary takes Ebar tan(r atan(E' / (2 Ebar))) of the energy E'.
+      double y = std::sqrt(Norm2(v)) / std::sqrt(tab.sharingEnergy) / tab.speedPerRootEnergy;
+      if (!(y > OPAL_SPEED_FLOOR))
+        y = OPAL_SPEED_FLOOR;
+      const double r = Draw(c);
+      F = std::sqrt(std::tan(r * std::atan(0.5 * y * y))) / y;
+      break;
+    }
+    case 4:
+      F = 0.0;
+      break;
+    default:
+      F = EQUAL_SHARE;
+      break;
+  }
+  const double secondary[3] = { F * v[0], F * v[1], F * v[2] };
+  PushParticle(c.s, p, secondary);
+  const double keep = std::sqrt(PositivePart(1.0 - F * F));
+  v[0] *= keep;
+  v[1] *= keep;
+  v[2] *= keep;
+}
+
+} // namespace
+
+void PrepareEventTables(EventTables& tab,
+                        const EngineState& s,
+                        const LoadedGas& gas,
+                        double beamCutoffEnergy)
+{
+  const EngineFlags& f = s.flags;
+  const run::RunConditions& c = s.conditions;
+
+  tab.generator = c.randomGenerator;
+  const int np = std::clamp(s.setUpCollisionCount, 0, tables::MAX_PROCESSES);
+  tab.processCount = np;
+  tab.groupCount = std::clamp(s.targetGroupCount, 0, MAX_GROUPS);
+  tab.thermalTargets = f.kTgas != 0.0;
+  tab.superelastics = f.superelastics && !s.nSigmaReverseTable.empty();
+  tab.analytic = s.analyticProcesses != 0;
+  tab.acField = f.acField;
+  tab.elasticModel = f.elasticModel;
+  tab.inelasticModel = f.inelasticModel;
+  tab.sharingModel = c.energySharingModel;
+  tab.growthMode = f.growthMode;
+  tab.screeningEnergy = c.screeningEnergy;
+  tab.sharingEnergy = c.sharingParameter;
+  tab.halfMassOverCharge = 0.5 * f.particleMass / ELEMENTARY_CHARGE_C;
+  tab.chargeOverMass = ELEMENTARY_CHARGE_C / f.particleMass;
+  tab.speedPerRootEnergy = f.speedPerRootEnergy;
+  tab.beamProcess = f.beamProcess <= np ? f.beamProcess : 0;
+  tab.beamCutoffSpeed2 = beamCutoffEnergy * f.speedPerRootEnergy * f.speedPerRootEnergy;
+  tab.injectionSpeed = std::sqrt(PositivePart(c.electricFieldN)) * f.speedPerRootEnergy;
+
+  for (int k = 0; k <= tables::MAX_PROCESSES; ++k) {
+    tab.nu[k] = 0.0;
+    tab.nuRev[k] = 0.0;
+  }
+  for (int k = 1; k <= np; ++k) {
+    const std::int32_t kind = s.processKind[k];
+    tab.kind[k] = kind;
+    tab.species[k] = s.processSpecies[k];
+    tab.threshold[k] = s.thresholdEnergy[k];
+    tab.lowerWeight[k] = s.lowerStateWeight[k];
+    tab.upperWeight[k] = s.upperStateWeight[k];
+    tab.reverseMask[k] =
+      tab.superelastics && kind >= tables::KIND_EXCITATION && kind <= tables::KIND_VIBRATION ? 1.0
+                                                                                             : 0.0;
+    tab.analyticCap[k] = s.analyticFrequencyCap[k];
+    tab.lossFraction[k] = 0.0;
+    tab.tableMaxEnergy[k] = ENERGY_CAP_EV;
+    tab.analyticScale[k] = 0.0;
+    tab.analyticPower[k] = 0.0;
+    if (k <= gas.collisionCount) {
+      const tables::CollisionRecord& r = gas.collisions[k];
+      tab.lossFraction[k] = r.energyLossFraction;
+      tab.tableMaxEnergy[k] = r.tableMaxEnergy;
+      if (r.analyticFlag != 0) {
+        tab.analyticScale[k] = ANALYTIC_DENSITY * r.analyticCoefficients[0];
+        tab.analyticPower[k] = r.analyticCoefficients[1];
+      }
+    }
+  }
+
+  int analyticEnd = 0;
+  int elasticEnd = 0;
+  for (int g = 1; g <= tab.groupCount; ++g) {
+    tab.groupFirst[g] = g == 1 ? 1 : s.groupLastProcess[g - 1] + 1;
+    tab.groupLast[g] = std::min(s.groupLastProcess[g], np);
+    // A group whose mass ratio is not positive (a first species without processes) has
+    // targets at rest and no reduced mass.
+    const double R = s.groupMassRatio[g];
+    tab.groupKappa[g] = R > 0.0 ? 1.0 / (R + 1.0) : 1.0;
+    tab.groupRootKappa[g] = std::sqrt(tab.groupKappa[g]);
+    tab.groupRootEnergy[g] = std::sqrt(tab.halfMassOverCharge * tab.groupKappa[g]);
+    const double sigma = s.groupThermalSpeed[g];
+    tab.groupThermalSpeed[g] = R > 0.0 && std::isfinite(sigma) ? sigma : 0.0;
+    for (int k = tab.groupFirst[g]; k <= tab.groupLast[g]; ++k) {
+      if (tab.analytic && tab.analyticScale[k] != 0.0)
+        tab.analyticList[analyticEnd++] = k;
+      if (tab.kind[k] == tables::KIND_ELASTIC)
+        tab.elasticList[elasticEnd++] = k;
+    }
+    tab.groupAnalyticEnd[g] = analyticEnd;
+    tab.groupElasticEnd[g] = elasticEnd;
+  }
+  tab.groupAnalyticEnd[0] = 0;
+  tab.groupElasticEnd[0] = 0;
+
+  // The grid and its index: bucket b covers sqrt(E) from b / scale on.
+  tab.grid = s.mergedEnergyGrid.empty() ? nullptr : s.mergedEnergyGrid.data();
+  tab.gridCount = tab.grid ? s.gridPointCount : 0;
+  tab.stride = s.nSigmaStride;
+  tab.nSigma = s.nSigmaTable.empty() ? nullptr : s.nSigmaTable.data();
+  tab.nSigmaReverse = tab.superelastics ? s.nSigmaReverseTable.data() : nullptr;
+  if (!tab.nSigma || tab.stride < np)
+    tab.gridCount = 0;
+  tab.bucketCount = 1;
+  tab.bucketsPerRootEnergy = 0.0;
+  tab.bucketStart[0] = 1;
+  if (tab.gridCount >= 2) {
+    const double top = tab.grid[tab.gridCount];
+    tab.bucketCount = std::clamp(4 * tab.gridCount, 256, MAX_ENERGY_BUCKETS);
+    tab.bucketsPerRootEnergy = top > 0.0 ? tab.bucketCount / std::sqrt(top) : 0.0;
+    int i = 1;
+    for (int b = 0; b < tab.bucketCount; ++b) {
+      const double root = tab.bucketsPerRootEnergy > 0.0 ? b / tab.bucketsPerRootEnergy : 0.0;
+      const double e = root * root;
+      while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
+        ++i;
+      tab.bucketStart[b] = i;
+    }
+  }
+}
+
+int GridInterval(const EventTables& tab, double E, double rootE)
+{
+  const double q = rootE * tab.bucketsPerRootEnergy;
+  int b = tab.bucketCount - 1;
+  if (q < double(tab.bucketCount))
+    b = q > 0.0 ? int(q) : 0;
+  int i = tab.bucketStart[b];
+  const double* grid = tab.grid;
+  const int last = tab.gridCount - 1;
+  while (i < last && E > grid[i + 1])
+    ++i;
+  while (i >= 2 && E < grid[i])
+    --i;
+  return i;
+}
+
+double CoulombCrossSectionRatio(double x)
+{
+  if (x > COULOMB_SERIES_X) {
+    // x (x + 1) ln(1 + 1/x) - x = sum_m (-1)^m y^m / ((m + 1)(m + 2)), y = 1/x.
+    const double y = 1.0 / x;
+    double d = 0.0;
+    for (int m = COULOMB_SERIES_TERMS; m >= 0; --m)
+      d = d * -y + 1.0 / double((m + 1) * (m + 2));
+    return 0.5 / d;
+  }
+  return 0.5 / (std::log1p(1.0 / x) * x * (x + 1.0) - x);
+}
+
+void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed)
+{
+  const int first = tab.groupFirst[g];
+  const int last = tab.groupLast[g];
+  if (first > last)
+    return;
+  double* nu = tab.nu;
+  if (tab.gridCount < 2) {
+    for (int k = first; k <= last; ++k)
+      nu[k] = 0.0;
+    return;
+  }
+  const int i = GridInterval(tab, E, rootE);
+  const double f = (E - tab.grid[i]) / (tab.grid[i + 1] - tab.grid[i]);
+  const double f0 = 1.0 - f;
+  // Rows i and i + 1, indexed by process number.
+  const double* r0 = tab.nSigma + std::ptrdiff_t(i - 1) * tab.stride - 1;
+  const double* r1 = r0 + tab.stride;
+  for (int k = first; k <= last; ++k)
+    nu[k] = gSpeed * (f0 * r0[k] + f * r1[k]);
+
+  if (tab.analytic) {
+    for (int j = tab.groupAnalyticEnd[g - 1]; j < tab.groupAnalyticEnd[g]; ++j) {
+      const int k = tab.analyticList[j];
+      const double x = tab.analyticScale[k] * std::pow(E, tab.analyticPower[k]) * gSpeed;
+      // At E = 0 a negative power gives no number; the cap is the limit there.
+      nu[k] += x < tab.analyticCap[k] ? x : tab.analyticCap[k];
+    }
+  }
+  if (tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1]) {
+    const double A = tab.screeningEnergy;
+    const double x = A >= 0.0 ? 0.125 * std::abs(A) / E : std::abs(A);
+    const double ratio = CoulombCrossSectionRatio(x);
+    for (int j = tab.groupElasticEnd[g - 1]; j < tab.groupElasticEnd[g]; ++j)
+      nu[tab.elasticList[j]] *= ratio;
+  }
+  if (tab.superelastics) {
+    double* nuRev = tab.nuRev;
+    if (E > 0.0) {
+      const double* q0 = tab.nSigmaReverse + std::ptrdiff_t(i - 1) * tab.stride - 1;
+      const double* q1 = q0 + tab.stride;
+      for (int k = first; k <= last; ++k)
+        nuRev[k] = tab.reverseMask[k] != 0.0
+                     ? (1.0 + tab.threshold[k] / E) * gSpeed * (f0 * q0[k] + f * q1[k])
+                     : 0.0;
+    } else {
+      // No relative motion: no reverse rate (the energy factor would be 0 x infinity).
+      for (int k = first; k <= last; ++k)
+        nuRev[k] = 0.0;
+    }
+  }
+}
+
+void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
+{
+  const double r = Draw(c);
+  const double r2 = Draw(c);
+  const double st = 2.0 * std::sqrt(PositivePart(r * (1.0 - r)));
+  v[0] = vcm[0] + speed * (1.0 - 2.0 * r);
+  v[1] = vcm[1] + speed * (st * std::sin(TWO_PI * r2));
+  v[2] = vcm[2] + speed * (st * std::cos(TWO_PI * r2));
+}
+
+void ScatterInelastic(EventContext& c,
+                      double v[3],
+                      const double vcm[3],
+                      double rootKappa,
+                      double E,
+                      double eps)
+{
+  switch (c.tab.inelasticModel) {
+    case 4: {
+      // Forward: the velocity relative to the centre of mass keeps its direction and takes
+      // the energy E - eps.
+      const double q = std::sqrt(PositivePart(1.0 - eps / E));
+      for (int a = 0; a < 3; ++a)
+        v[a] = vcm[a] + (v[a] - vcm[a]) * q;
+      return;
+    }
+    case 2:
+    case 3:
+      ScatterCoulombBorn(c, v, vcm, E, eps, c.tab.inelasticModel);
+      return;
+    default: {
+      // kappa |g'| with |g'|^2 = 2 e (E - eps) / (m kappa).
+      const double speed = rootKappa * c.tab.speedPerRootEnergy * std::sqrt(PositivePart(E - eps));
+      ScatterIsotropic(c, v, vcm, speed);
+      return;
+    }
+  }
+}
+
+GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, double nuGas)
+{
+  EngineState& s = c.s;
+  EventTables& tab = c.tab;
+  double* A = c.A;
+  const SamplingConfig& cfg = s.samplingConfig;
+  if (tab.groupCount < 1) {
+    s.step.nullEventCount += 1;
+    return { 0, false };
+  }
+
+  // Target group; the loop stops at the last group whatever rounding leaves of X.
+  int g = 1;
+  while (g < tab.groupCount && X >= s.nullCollisionTable[g][J]) {
+    X -= s.nullCollisionTable[g][J];
+    ++g;
+  }
+  const double nuGroup = s.nullCollisionTable[g][J];
+
+  // Thermal motion of the target.
+  double V[3] = { 0.0, 0.0, 0.0 };
+  if (tab.thermalTargets) {
+    const double r1 = Draw(c);
+    const double r2 = Draw(c);
+    const double r3 = Draw(c);
+    const double r4 = Draw(c);
+    const double sigma = tab.groupThermalSpeed[g];
+    const double a = std::sqrt(MinusLog(r1));
+    const double b = std::sqrt(MinusLog(r3));
+    V[0] = sigma * (a * std::sin(TWO_PI * r2));
+    V[1] = sigma * (a * std::cos(TWO_PI * r2));
+    V[2] = sigma * (b * std::sin(TWO_PI * r4));
+  }
+
+  double* v = p.v();
+  const double kappa = tab.groupKappa[g];
+  double rel[3] = { v[0] - V[0], v[1] - V[1], v[2] - V[2] };
+  double g2 = Norm2(rel);
+  double E = tab.halfMassOverCharge * kappa * g2;
+
+  // Runaway: the particle is replaced (with growth) or stopped, and the event goes on with
+  // the new velocity and the same target.
+  if (E > ENERGY_CAP_EV) {
+    TallyRunaway(A, cfg);
+    s.runawayEvents += 1;
+    if (tab.growthMode != GROWTH_NONE) {
+      PopParticle(s, p, tab.acField);
+    } else {
+      v[0] = v[1] = v[2] = 0.0;
+    }
+    for (int a = 0; a < 3; ++a)
+      rel[a] = v[a] - V[a];
+    g2 = Norm2(rel);
+    E = tab.halfMassOverCharge * kappa * g2;
+  }
+
+  const double gSpeed = std::sqrt(g2);
+  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed);
+
+  // Process: forward events by cumulative frequencies, then the reverse ones.
+  const int first = tab.groupFirst[g];
+  const int last = tab.groupLast[g];
+  int k = 0;
+  bool reverse = false;
+  for (int j = first; j <= last; ++j) {
+    X -= tab.nu[j] * tab.lowerWeight[j];
+    if (X < 0.0) {
+      k = j;
+      break;
+    }
+  }
+  if (k == 0 && tab.superelastics) {
+    for (int j = first; j <= last; ++j) {
+      if (tab.reverseMask[j] == 0.0)
+        continue;
+      X -= tab.nuRev[j] * tab.upperWeight[j];
+      if (X < 0.0) {
+        k = j;
+        reverse = true;
+        break;
+      }
+    }
+  }
+
+  GasEventSample e;
+  e.w = 1.0 / nuGas;
+  e.nuGas = nuGas;
+  e.nuGroup = nuGroup;
+  for (int a = 0; a < 3; ++a) {
+    e.v[a] = v[a];
+    e.x[a] = p.word[W_XL + a];
+  }
+  e.t = p.word[W_TIME];
+  e.sinPhi = p.sinPhi;
+  e.cosPhi = p.cosPhi;
+  e.firstProcess = first;
+  e.lastProcess = last;
+  e.nu = tab.nu;
+  e.nuRev = tab.nuRev;
+  e.netGrowthRate = s.netGrowthRate;
+  SampleGasEvent(A, cfg, e, s.step, s.histograms);
+
+  if (k == 0) {
+    s.step.nullEventCount += 1;
+    return { 0, false };
+  }
+  const std::int32_t processKind = tab.kind[k];
+  if (processKind == tables::KIND_BEAM)
+    return { k, false };
+  if (E > tab.tableMaxEnergy[k])
+    s.dataExtrapolated = 1;
+
+  const double vcm[3] = { v[0] - kappa * rel[0], v[1] - kappa * rel[1], v[2] - kappa * rel[2] };
+  const double v2 = Norm2(v);
+  double eps = tab.threshold[k];
+  double delta = 0.0;
+  bool deltaKnown = false;
+  const std::int32_t kind = reverse ? std::int32_t(tables::KIND_DEEXCITATION) : processKind;
+  switch (kind) {
+    case tables::KIND_DEEXCITATION:
+      eps = -tab.threshold[k];
+      ScatterInelastic(c, v, vcm, tab.groupRootKappa[g], E, eps);
+      break;
+    case tables::KIND_ENERGY_LOSS:
+      eps = E * tab.lossFraction[k];
+      ScatterInelastic(c, v, vcm, tab.groupRootKappa[g], E, eps);
+      break;
+    case tables::KIND_IONIZATION:
+    case tables::KIND_EXCITATION:
+    case tables::KIND_ROTATION:
+    case tables::KIND_VIBRATION:
+      ScatterInelastic(c, v, vcm, tab.groupRootKappa[g], E, eps);
+      break;
+    case tables::KIND_ATTACHMENT:
+      deltaKnown = true;
+      if (tab.growthMode != GROWTH_NONE) {
+        delta = v2;
+        TallyAttachment(A);
+        PopParticle(s, p, tab.acField);
+      }
+      break;
+    case tables::KIND_BACKSCATTERING:
+      if (tab.elasticModel == 3) {
+        const double r1 = Draw(c);
+        const double r2 = Draw(c);
+        const double a = std::abs(tab.screeningEnergy);
+        double cosChi = a + std::sqrt(std::abs(2.0 * r1 - 1.0)) * (1.0 - a);
+        if (r1 < 0.5)
+          cosChi = -cosChi;
+        const double cm[3] = { v[0] - vcm[0], v[1] - vcm[1], v[2] - vcm[2] };
+        double turned[3];
+        RotateVelocity(turned, cm, cosChi, TWO_PI * r2);
+        for (int a3 = 0; a3 < 3; ++a3)
+          v[a3] = vcm[a3] + turned[a3];
+      } else {
+        for (int a3 = 0; a3 < 3; ++a3)
+          v[a3] = 2.0 * vcm[a3] - v[a3];
+      }
+      break;
+    case tables::KIND_ELASTIC:
+      if (tab.elasticModel == 2)
+        ScatterCoulombBorn(c, v, vcm, E, 0.0, 2);
+      else
+        ScatterIsotropic(c, v, vcm, kappa * gSpeed);
+      break;
+    default:
+      // A kind without a scattering rule leaves the velocity as it is.
+      break;
+  }
+  if (!deltaKnown)
+    delta = v2 - Norm2(v);
+  if (kind == tables::KIND_IONIZATION && tab.growthMode != GROWTH_NONE)
+    ShareIonizationEnergy(c, p);
+
+  const double D = kappa * 2.0 * eps * tab.chargeOverMass;
+  TallyCollision(A, cfg, delta, D, tab.species[k]);
+  return { k, reverse };
+}
+
+} // namespace zolt::engine

@@ -1,0 +1,173 @@
+//! \file Gas events: target group and thermal target, runaway, collision frequencies at the
+//! centre-of-mass energy, the process choice (forward and superelastic), and the scattering of
+//! every process kind under the angular scattering and energy-sharing models.
+//
+// Everything an event reads besides the particle is gathered once per call into EventTables
+// (process data in contiguous rows, group constants, an index from energy to grid interval),
+// so that an event allocates nothing, searches nothing that grows with the tables and touches
+// the large collision records not at all.
+#ifndef ZOLT_ENGINE_COLLISION_EVENTS_H
+#define ZOLT_ENGINE_COLLISION_EVENTS_H
+
+#include <cstdint>
+
+#include "engine/engine_state.h"
+#include "engine/loaded_gas.h"
+#include "engine/random_generators.h"
+
+namespace zolt::engine {
+
+// ---- Capacities --------------------------------------------------------------------------
+
+//! Buckets of the energy-to-grid-interval index (uniform in the square root of the energy).
+constexpr int MAX_ENERGY_BUCKETS = 65536;
+
+// ---- Types -------------------------------------------------------------------------------
+
+//! The particle being moved: record words 1-19 (velocity, position, time, flight-time sum,
+//! phase, sliding reference, reserved words), with the sine and cosine of its AC phase.
+struct ParticleState
+{
+  double word[STORE_WORDS]; //!< word[1..19] as in the record; word[0] unused
+  double sinPhi;
+  double cosPhi;
+
+  double* v() { return word + W_VL; }
+  const double* v() const { return word + W_VL; }
+};
+
+//! What the events of one call read besides the particle; built by PrepareEventTables.
+struct EventTables
+{
+  // ---- Run ----------------------------------------------------------------------------
+  std::int32_t generator; //!< randomGenerator choice of NextUniform
+  int processCount;       //!< np of the set-up
+  int groupCount;
+  bool thermalTargets;       //!< kTgas is not 0: targets move
+  bool superelastics;        //!< reverse processes take part
+  bool analytic;             //!< some process has the analytic form
+  bool acField;              //!< pops recompute the phase's sine and cosine
+  int elasticModel;          //!< 1 isotropic, 2 Coulomb / Born, 3 diffusive
+  int inelasticModel;        //!< 1 isotropic, 2 Coulomb / Born, 3 inelastic Born, 4 forward
+  int sharingModel;          //!< 1 equal, 2 random, 3 Opal / Yoshida, 4 one takes all
+  int growthMode;            //!< GrowthMode
+  double screeningEnergy;    //!< [eV] "Parameter A"
+  double sharingEnergy;      //!< [eV] Ebar of the Opal sharing
+  double halfMassOverCharge; //!< [eV s2 m-2] 0.5 m / e: energy of a squared speed
+  double chargeOverMass;     //!< [C/kg] e / m
+  double speedPerRootEnergy; //!< [m s-1 eV-1/2]
+  int beamProcess;           //!< BEAM process, 0 without
+  double beamCutoffSpeed2;   //!< [m2/s2] squared speed of the beam cut-off energy
+  double injectionSpeed;     //!< [m/s] speed of the beam injection energy
+
+  // ---- Target groups [1..groupCount] -----------------------------------------------------
+  int groupFirst[MAX_GROUPS + 1]; //!< the group's processes groupFirst..groupLast
+  int groupLast[MAX_GROUPS + 1];
+  double groupKappa[MAX_GROUPS + 1];        //!< 1 / (R + 1) = M / (m + M)
+  double groupRootKappa[MAX_GROUPS + 1];    //!< sqrt(kappa)
+  double groupRootEnergy[MAX_GROUPS + 1];   //!< sqrt(0.5 m kappa / e): sqrt(E) per |g|
+  double groupThermalSpeed[MAX_GROUPS + 1]; //!< [m/s] sigma of the target velocity
+  int groupAnalyticEnd[MAX_GROUPS + 1];     //!< analyticList[..end) of the group
+  int groupElasticEnd[MAX_GROUPS + 1];      //!< elasticList[..end) of the group
+  int analyticList[tables::MAX_PROCESSES];  //!< analytic processes, by group
+  int elasticList[tables::MAX_PROCESSES];   //!< kind-0 processes, by group
+
+  // ---- Processes [1..processCount] -------------------------------------------------------
+  std::int32_t kind[tables::MAX_PROCESSES + 1];
+  std::int32_t species[tables::MAX_PROCESSES + 1];
+  double threshold[tables::MAX_PROCESSES + 1];      //!< [eV]
+  double lossFraction[tables::MAX_PROCESSES + 1];   //!< kind 10
+  double tableMaxEnergy[tables::MAX_PROCESSES + 1]; //!< [eV] last tabulated energy
+  double analyticScale[tables::MAX_PROCESSES + 1];  //!< N A of the analytic form [1/m]
+  double analyticPower[tables::MAX_PROCESSES + 1];  //!< B
+  double analyticCap[tables::MAX_PROCESSES + 1];    //!< [1/s]
+  double lowerWeight[tables::MAX_PROCESSES + 1];    //!< W_k
+  double upperWeight[tables::MAX_PROCESSES + 1];    //!< W'_k
+  double reverseMask[tables::MAX_PROCESSES + 1];    //!< 1 for kinds 3-6 with superelastics
+
+  // ---- Energy grid ---------------------------------------------------------------------
+  const double* grid; //!< grid[1..gridCount] [eV]
+  int gridCount;
+  const double* nSigma;        //!< row-major [point][process], process fastest
+  const double* nSigmaReverse; //!< likewise; only with superelastics
+  int stride;                  //!< processes per row
+  int bucketCount;
+  double bucketsPerRootEnergy; //!< [eV^-1/2]
+  //! [bucket] the highest grid interval i (1..gridCount-1) with grid[i] at or below the
+  //! bucket's lowest energy.
+  std::int32_t bucketStart[MAX_ENERGY_BUCKETS];
+
+  // ---- Scratch of the current event and particle step ------------------------------------
+  double nu[tables::MAX_PROCESSES + 1];    //!< [1/s] nu_k of the event's group
+  double nuRev[tables::MAX_PROCESSES + 1]; //!< [1/s] reverse frequencies
+  double tallies[MAX_TALLY_COUNT + 1];     //!< per-step scratch tallies A0..AM
+};
+
+//! The state an event works on: the engine, the generators, the call's tables and the current
+//! particle's step.
+struct EventContext
+{
+  EngineState& s;
+  RandomState& rng;
+  EventTables& tab;
+  double* A;    //!< scratch tallies of the current particle's step
+  int particle; //!< n, the record of the particle being moved
+};
+
+//! What a gas event chose.
+struct GasEventOutcome
+{
+  int process;  //!< 0 for a null event
+  bool reverse; //!< a superelastic (reverse) event
+};
+
+// ---- Functions ---------------------------------------------------------------------------
+
+//! Gathers the process data, group constants and grid index of the run's set-up for the
+//! events of one call. beamCutoffEnergy [eV] is the shared beam cut-off.
+void PrepareEventTables(EventTables& tab,
+                        const EngineState& s,
+                        const LoadedGas& gas,
+                        double beamCutoffEnergy);
+
+//! One uniform number of the run's generator (kept in s.uniformValue as NextUniform wants).
+inline double Draw(EventContext& c)
+{
+  NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
+  return c.s.uniformValue;
+}
+
+//! Grid interval i (1..gridCount-1) of a centre-of-mass energy E with rootE = sqrt(E):
+//! grid[i] <= E <= grid[i+1] inside the grid, 1 below it, gridCount-1 above it.
+int GridInterval(const EventTables& tab, double E, double rootE);
+
+//! Fills tab.nu (and with superelastics tab.nuRev) for the processes of group g at
+//! centre-of-mass energy E [eV] and relative speed gSpeed [m/s].
+void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed);
+
+//! Ratio of the total to the momentum-transfer cross section of screened Coulomb scattering,
+//! 0.5 / (x (x + 1) ln(1/x + 1) - x), accurate for every screening parameter x > 0.
+double CoulombCrossSectionRatio(double x);
+
+//! A gas event at the end of a flight: X [1/s] the uniform number times the total majorant
+//! (below nuGas), J the flight's speed interval, nuGas its gas majorant. Samples the event
+//! and changes the particle (or replaces it through the store).
+GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, double nuGas);
+
+//! Velocity after an inelastic collision losing eps [eV] at centre-of-mass energy E under
+//! the run's inelastic model: the particle's velocity relative to the centre of mass, kappa g,
+//! is scaled to the energy E - eps and turned. vcm: centre-of-mass velocity; rootKappa:
+//! sqrt(kappa) of the target group.
+void ScatterInelastic(EventContext& c,
+                      double v[3],
+                      const double vcm[3],
+                      double rootKappa,
+                      double E,
+                      double eps);
+
+//! Isotropic direction scaled by `speed` about vcm, from two uniform numbers.
+void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed);
+
+} // namespace zolt::engine
+
+#endif

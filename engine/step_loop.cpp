@@ -1,0 +1,227 @@
+//! \file The step loop: free flights, cuts, events and the per-step updates.
+#include "engine/step_loop.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "engine/growth.h"
+#include "engine/motion.h"
+#include "engine/sampling.h"
+
+namespace zolt::engine {
+
+namespace {
+
+//! The engine's event tables (static storage, rebuilt at every call).
+EventTables engineEventTables;
+
+enum class Cut
+{
+  NONE,
+  LARGEST_STEP,
+  SAMPLING_INSTANT,
+};
+
+//! What every flight of a step reads.
+struct StepConstants
+{
+  FieldGeometry geo;
+  double omega;            //!< [rad/s]
+  double largestStep;      //!< [s]
+  double tau;              //!< [s] relaxation time: the sampling window
+  double stepSpan;         //!< [s]
+  double intervalWidth;    //!< [m/s] dv of the majorant table
+  int intervals;           //!< intervals of the majorant table
+  const double* majorant;  //!< intervalMajorant [1/s], 1-based
+  double growthChannel;    //!< [1/s]
+  double channels;         //!< [1/s] growth channel plus electron-electron frequency
+  double electronElectron; //!< [1/s]
+};
+
+inline double MinusLog(double r)
+{
+  return -std::log(r > DBL_MIN ? r : DBL_MIN);
+}
+
+// One particle's step: flights until the advanced time passes the step span, every flight
+// that is not cut ending in an event. Returns the time advanced.
+template<bool FREE_DC>
+double ParticleStep(EventContext& c,
+                    ParticleState& p,
+                    const StepConstants& k,
+                    StepLoopCounters& counters)
+{
+  double* A = c.A;
+  const SamplingConfig& cfg = c.s.samplingConfig;
+  const bool ac = k.geo.acField;
+  double advanced = 0.0;
+  while (advanced <= k.stepSpan) {
+    // Flights until one ends in an event; a cut flight carries its remaining optical depth
+    // into the next one, taken with the majorant of the new speed.
+    bool carried = false;
+    double R = 0.0;
+    int J;
+    double nuGas;
+    double nu;
+    std::int64_t cuts = 0;
+    for (;;) {
+      const double* v = p.v();
+      const double q = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / k.intervalWidth;
+      J = q < double(k.intervals) ? int(q) + 1 : k.intervals;
+      nuGas = k.majorant[J];
+      nu = nuGas + k.channels;
+      if (!(nu > 0.0) || !(nu < std::numeric_limits<double>::infinity())) {
+        ++counters.stalledSteps;
+        return advanced;
+      }
+      double t = carried ? R / nu : MinusLog(Draw(c)) / nu;
+      R = 0.0;
+      Cut cut = Cut::NONE;
+      if (t > k.largestStep) {
+        R = nu * (t - k.largestStep);
+        t = k.largestStep;
+        cut = Cut::LARGEST_STEP;
+      }
+      const double tp = p.word[W_TIME];
+      const double tRef = p.word[W_REF_TIME];
+      if ((tp + t) - tRef > k.tau) {
+        const double tc = std::max((tRef + k.tau) - tp, 0.0);
+        R = R + nu * t - nu * tc;
+        t = tc;
+        cut = Cut::SAMPLING_INSTANT;
+      }
+
+      p.word[W_FLIGHT_TAUS] += t / k.tau;
+      p.word[W_TIME] += t;
+      advanced += t;
+      FlightTallies ft;
+      if constexpr (FREE_DC) {
+        AdvanceFreeDcFlight(k.geo.aL, t, p.v(), ft);
+        A[A_DRIFT_L] += ft.dL;
+      } else {
+        if (ac)
+          p.word[W_PHASE] += k.omega * t;
+        AdvanceFlight(k.geo, t, p.sinPhi, p.cosPhi, p.v(), ft);
+        if (ac) {
+          p.sinPhi = std::sin(p.word[W_PHASE]);
+          p.cosPhi = std::cos(p.word[W_PHASE]);
+          AddFlightPhaseIntegrals(A, cfg, ft.vlSin, ft.vlCos, ft.vxSin, ft.vxCos);
+        } else {
+          AddFlightDisplacement(A, cfg, ft.dL, ft.dT, ft.dX);
+        }
+      }
+      p.word[W_XL] += ft.dL;
+      p.word[W_XT] += ft.dT;
+      p.word[W_XX] += ft.dX;
+
+      if (cut == Cut::NONE)
+        break;
+      if (cut == Cut::SAMPLING_INSTANT)
+        MoveSlidingReference(
+          A, cfg, p.word + W_XL, p.word[W_TIME], p.word + W_REF_L, p.word[W_REF_TIME]);
+      carried = true;
+      if (++cuts > MAX_CUTS_IN_A_ROW) {
+        ++counters.stalledSteps;
+        return advanced;
+      }
+    }
+
+    // The event at the flight's end: gas, growth channel or electron-electron.
+    const double X = Draw(c) * nu;
+    bool beamChosen = false;
+    if (X < nuGas) {
+      const GasEventOutcome o = GasEvent(c, p, X, J, nuGas);
+      beamChosen = o.process != 0 && o.process == c.tab.beamProcess;
+    } else if (X < nuGas + k.growthChannel) {
+      GrowthChannelEvent(c, p, X, nuGas);
+    } else if (k.electronElectron > 0.0) {
+      ElectronElectronEvent(c, p);
+    }
+    if (c.tab.beamProcess != 0)
+      BeamAfterEvent(c, p, beamChosen);
+  }
+  return advanced;
+}
+
+} // namespace
+
+StepLoopCounters RunSteps(EngineState& s, RandomState& rng, const LoadedGas& gas)
+{
+  return RunSteps(s, rng, gas, engineEventTables, tables::beamCutoffEnergy);
+}
+
+StepLoopCounters RunSteps(EngineState& s,
+                          RandomState& rng,
+                          const LoadedGas& gas,
+                          EventTables& tab,
+                          double beamCutoffEnergy)
+{
+  StepLoopCounters counters{};
+  if (s.stepsPerChunk < 1)
+    return counters;
+  const EngineFlags& f = s.flags;
+  const SamplingConfig& cfg = s.samplingConfig;
+  const int np = f.particleCount;
+  const int M = cfg.tallyCount;
+  if (np < 1 || np > MAX_RECORDS || M < 0 || M > MAX_TALLY_COUNT ||
+      s.particleStore.size() < std::size_t(STORE_ENTRIES) * STORE_WORDS) {
+    counters.skipped = true;
+    return counters;
+  }
+  PrepareEventTables(tab, s, gas, beamCutoffEnergy);
+
+  StepConstants k{};
+  k.geo = MakeFieldGeometry(f, s.conditions.alignTWithB);
+  k.omega = f.omega;
+  k.largestStep = s.largestStep;
+  k.intervalWidth = s.velocityIntervalWidth;
+  k.intervals = std::clamp(s.intervalCount, 1, MAX_TABLE_INTERVALS);
+  k.majorant = s.nullCollisionTable[0];
+  const bool freeDc = !f.acField && !f.magneticField;
+  EventContext c{ s, rng, tab, tab.tallies, 0 };
+
+  for (int step = 0; step < s.stepsPerChunk; ++step) {
+    k.tau = s.step.relaxationTime;
+    k.stepSpan = s.step.stepSpan;
+    if (!(k.tau > 0.0) || !std::isfinite(k.tau) || !(k.stepSpan >= 0.0) ||
+        !std::isfinite(k.stepSpan)) {
+      counters.skipped = true;
+      break;
+    }
+    k.growthChannel = s.growthChannelFrequency;
+    k.electronElectron = s.eeCollisionFrequency;
+    k.channels = k.growthChannel + k.electronElectron;
+
+    double advancedSum = 0.0;
+    for (int n = 1; n <= np; ++n) {
+      c.particle = n;
+      ParticleRecord& rec = s.records[n];
+      ParticleState p;
+      std::copy(rec.word, rec.word + STORE_WORDS, p.word);
+      if (f.acField) {
+        p.sinPhi = std::sin(p.word[W_PHASE]);
+        p.cosPhi = std::cos(p.word[W_PHASE]);
+      } else {
+        p.sinPhi = 0.0;
+        p.cosPhi = 1.0;
+      }
+      BeginParticleStep(c.A, M);
+      advancedSum +=
+        freeDc ? ParticleStep<true>(c, p, k, counters) : ParticleStep<false>(c, p, k, counters);
+      std::copy(p.word + 1, p.word + STORE_WORDS, rec.word + 1);
+      EndParticleStep(rec, c.A, M);
+    }
+
+    const StepSums sums = SumStepTallies(s.records, cfg);
+    UpdateGrowthAfterStep(s, sums);
+    UpdateAfterStep(
+      s.step, cfg, sums, advancedSum, s.netGrowthRate, s.records, f.recordCount, s.histograms);
+    if (s.conditions.ionizationDegree > 0.0)
+      UpdateElectronElectronAfterStep(s, sums);
+  }
+  return counters;
+}
+
+} // namespace zolt::engine

@@ -1,0 +1,47 @@
+//! \file The main loop of a chunk: stepsPerChunk time steps over every particle, each step a
+//! sequence of free flights against the null-collision majorant ending in events, followed by
+//! the per-step growth, relaxation and electron-electron updates.
+#ifndef ZOLT_ENGINE_STEP_LOOP_H
+#define ZOLT_ENGINE_STEP_LOOP_H
+
+#include <cstdint>
+
+#include "engine/collision_events.h"
+#include "engine/engine_state.h"
+#include "engine/loaded_gas.h"
+#include "engine/random_generators.h"
+
+namespace zolt::engine {
+
+// ---- Tunable limits ----------------------------------------------------------------------
+
+//! Cut flights (largest step or sampling instant) in a row after which a particle's step is
+//! given up as stalled; far above anything a valid set-up produces.
+constexpr std::int64_t MAX_CUTS_IN_A_ROW = 1000000;
+
+// ---- Types -------------------------------------------------------------------------------
+
+//! Anomalies of one call (never raised as errors; the run goes on).
+struct StepLoopCounters
+{
+  std::int64_t stalledSteps; //!< particle steps given up: no finite positive majorant
+  bool skipped;              //!< no step made: no usable step span, tau or store
+};
+
+// ---- Functions ---------------------------------------------------------------------------
+
+//! Runs s.stepsPerChunk steps over particles 1..Np of s.records, with the tables of the last
+//! set-up and the decoded conditions and sampling configuration of the current call
+//! (s.flags, s.conditions, s.samplingConfig). Reads the shared beam cut-off energy.
+StepLoopCounters RunSteps(EngineState& s, RandomState& rng, const LoadedGas& gas);
+
+//! The same with the event tables given (tests; RunSteps uses the engine's own).
+StepLoopCounters RunSteps(EngineState& s,
+                          RandomState& rng,
+                          const LoadedGas& gas,
+                          EventTables& tab,
+                          double beamCutoffEnergy);
+
+} // namespace zolt::engine
+
+#endif

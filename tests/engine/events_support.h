@@ -1,0 +1,44 @@
+//! \file Helpers of the motion, event, growth and step-loop tests: analytic model gases, a
+//! started run, and ensemble means with their standard errors.
+#ifndef ZOLT_TESTS_ENGINE_EVENTS_SUPPORT_H
+#define ZOLT_TESTS_ENGINE_EVENTS_SUPPORT_H
+
+#include <functional>
+
+#include "engine/engine_state.h"
+#include "engine/random_generators.h"
+#include "tables/run_tables.h"
+
+namespace zolt::engine::test {
+
+//! Appends a process with the analytic cross section sigma = A E^B [m2] (no cap) and a
+//! zero table; returns its slot.
+int AddAnalyticProcess(int kind,
+                       int species,
+                       double A,
+                       double B,
+                       double threshold = 0.0,
+                       double massRatio = 0.0);
+
+//! A new run on s as a mode-1 call prepares it (set-up, reset, initial ensemble, phase
+//! configurations), ready for `steps` time steps. The generator is seeded from `seed`.
+void StartRun(EngineState& s,
+              RandomState& rng,
+              const run::RunConditions& c,
+              int steps,
+              int seed = 12345);
+
+//! Ensemble ratio sum(num) / sum(den) over particles 1..Np with the standard error of a ratio
+//! of means over independent particles.
+struct Estimate
+{
+  double value;
+  double error;
+};
+Estimate EnsembleRatio(const EngineState& s,
+                       const std::function<double(const double* A)>& numerator,
+                       const std::function<double(const double* A)>& denominator);
+
+} // namespace zolt::engine::test
+
+#endif
