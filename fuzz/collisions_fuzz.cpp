@@ -3,32 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 
 #include "collisions_support.h"
 
-namespace {
-
-const std::string& InputPath()
-{
-  static const std::string path =
-    (std::filesystem::temp_directory_path() / ("zolt_fuzz_" + std::to_string(getpid()) + ".txt"))
-      .string();
-  return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  {
-    std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  const std::string broken = zolt::collisions::test::ExerciseCrossSectionFile(InputPath());
+  namespace test = zolt::collisions::test;
+  const std::string path = test::WriteTestFile(
+    "fuzz_input.txt", std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string broken = test::ExerciseCrossSectionFile(path);
   if (!broken.empty()) {
     std::fprintf(stderr, "broken table invariant: %s\n", broken.c_str());
     std::abort();

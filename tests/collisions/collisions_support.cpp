@@ -14,15 +14,27 @@ namespace zolt::collisions::test {
 
 namespace {
 
-std::filesystem::path TestFolder()
+// A folder of this process, removed when the process ends.
+struct TemporaryFolder
 {
-  static const std::filesystem::path folder = [] {
-    auto path =
-      std::filesystem::temp_directory_path() / ("zolt_collisions_test_" + std::to_string(getpid()));
+  std::filesystem::path path;
+  TemporaryFolder()
+    : path(std::filesystem::temp_directory_path() /
+           ("zolt_collisions_test_" + std::to_string(getpid())))
+  {
     std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  }
+  ~TemporaryFolder()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::filesystem::path& TestFolder()
+{
+  static const TemporaryFolder folder;
+  return folder.path;
 }
 
 } // namespace
