@@ -185,8 +185,9 @@ StepLoopCounters RunSteps(EngineState& s,
   for (int step = 0; step < s.stepsPerChunk; ++step) {
     k.tau = s.step.relaxationTime;
     k.stepSpan = s.step.stepSpan;
-    if (!(k.tau > 0.0) || !std::isfinite(k.tau) || !(k.stepSpan >= 0.0) ||
-        !std::isfinite(k.stepSpan)) {
+    // An infinite tau (no field: nothing to relax) only means no sampling instants; a tau
+    // of 0 would cut every flight at once, and an infinite step span never ends a step.
+    if (!(k.tau > 0.0) || !(k.stepSpan >= 0.0) || !std::isfinite(k.stepSpan)) {
       counters.skipped = true;
       break;
     }

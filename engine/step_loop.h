@@ -25,7 +25,7 @@ constexpr std::int64_t MAX_CUTS_IN_A_ROW = 1000000;
 struct StepLoopCounters
 {
   std::int64_t stalledSteps; //!< particle steps given up: no finite positive majorant
-  bool skipped;              //!< no step made: no usable step span, tau or store
+  bool skipped;              //!< steps left out: no usable step span, relaxation time or store
 };
 
 // ---- Functions ---------------------------------------------------------------------------

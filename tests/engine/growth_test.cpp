@@ -1,0 +1,306 @@
+// The particle store ring, the growth channel, electron-electron collisions and beam mode.
+#include "engine/growth.h"
+
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/sampling.h"
+#include "engine_support.h"
+#include "events_support.h"
+
+namespace zolt::engine {
+namespace {
+
+using test::AddProcess;
+using test::AddSpecies;
+using test::ClearGas;
+
+double Norm2(const double* v)
+{
+  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
+
+// A state with the store allocated and empty, as at program start.
+EngineState& EmptyStore()
+{
+  EngineState& s = test::FreshState();
+  s.particleStore.assign(std::size_t(STORE_ENTRIES) * STORE_WORDS, 0.0);
+  return s;
+}
+
+void Words(double* w, double tag)
+{
+  for (int i = 1; i < STORE_WORDS; ++i)
+    w[i] = tag + i;
+}
+
+TEST(StoreTest, PushAndPopWalkTheRing)
+{
+  EngineState& s = EmptyStore();
+  s.storeTop = 1;
+  s.storeCount = 1;
+  double w[STORE_WORDS];
+  for (int i = 1; i <= 3; ++i) {
+    Words(w, 100.0 * i);
+    PushToStore(s, w);
+  }
+  EXPECT_EQ(s.storeTop, 4);
+  EXPECT_EQ(s.storeCount, 4);
+  // Last in, first out; every word 1-19 travels.
+  for (int i = 3; i >= 1; --i) {
+    PopFromStore(s, w);
+    for (int k = 1; k < STORE_WORDS; ++k)
+      ASSERT_EQ(w[k], 100.0 * i + k);
+  }
+  EXPECT_EQ(s.storeTop, 1);
+  // A pop at the top of entry 1 wraps round to the last usable entry; entries stay valid.
+  PopFromStore(s, w);
+  EXPECT_EQ(s.storeTop, s.storeCount);
+  PopFromStore(s, w);
+  EXPECT_EQ(w[1], 301.0);
+}
+
+TEST(StoreTest, TheRingOverwritesTheOldestEntryWhenFull)
+{
+  EngineState& s = EmptyStore();
+  s.storeTop = 0;
+  s.storeCount = 0;
+  double w[STORE_WORDS];
+  for (int i = 1; i <= STORE_ENTRIES; ++i) {
+    w[1] = i;
+    PushToStore(s, w);
+  }
+  EXPECT_EQ(s.storeCount, STORE_ENTRIES);
+  EXPECT_EQ(s.storeTop, STORE_ENTRIES);
+  w[1] = -1.0;
+  PushToStore(s, w); // the 100001st push
+  EXPECT_EQ(s.storeTop, 1);
+  EXPECT_EQ(StoreWord(s, 1, 1), -1.0);
+  EXPECT_EQ(StoreWord(s, 2, 1), 2.0);
+}
+
+// Beam mode resets the usable count at every call; a top left above it must neither read
+// nor write outside the store.
+TEST(StoreTest, ATopAboveTheUsableCountStaysInside)
+{
+  EngineState& s = EmptyStore();
+  s.storeTop = STORE_ENTRIES - 1;
+  s.storeCount = 10;
+  double w[STORE_WORDS];
+  Words(w, 0.0);
+  for (int i = 0; i < 5; ++i) {
+    PushToStore(s, w);
+    EXPECT_GE(s.storeTop, 1);
+    EXPECT_LE(s.storeTop, STORE_ENTRIES);
+  }
+  EXPECT_EQ(s.storeTop, s.storeCount);
+  s.storeTop = STORE_ENTRIES + 7;
+  s.storeCount = 0;
+  PopFromStore(s, w);
+  EXPECT_GE(s.storeTop, 1);
+  PopFromStore(s, w);
+  EXPECT_GE(s.storeTop, 1);
+}
+
+TEST(CoulombDeflectTest, EqualVelocitiesLeaveTheVelocityUnchanged)
+{
+  RandomState rng;
+  double value = 0.0;
+  double v[3] = { 1e5, -2e5, 3e5 };
+  const double u[3] = { 1e5, -2e5, 3e5 };
+  CoulombDeflect(v, u, 1e17, 1e16, 1e8, 1.0, rng, value);
+  EXPECT_EQ(v[0], 1e5);
+  EXPECT_EQ(v[1], -2e5);
+  EXPECT_EQ(v[2], 3e5);
+}
+
+// The deflection turns the relative velocity about the pair's centre of mass: the speed
+// relative to (v + u) / 2 stays G / 2, and a large frequency gives small angles.
+TEST(CoulombDeflectTest, KeepsThePairEnergyAndTurnsTheRelativeVelocity)
+{
+  RandomState rng;
+  double value = 0.0;
+  const double u[3] = { -3e5, 1e5, 2e4 };
+  for (double nuEE : { 1e6, 1e9, 1e13 }) {
+    for (int i = 0; i < 50; ++i) {
+      double v[3] = { 4e5, 2e5, -1e5 };
+      const double v0[3] = { v[0], v[1], v[2] };
+      CoulombDeflect(v, u, 1e17, 1e16, nuEE, 1.0, rng, value);
+      double d[3], g[3], g1[3];
+      for (int a = 0; a < 3; ++a) {
+        d[a] = v[a] - 0.5 * (v0[a] + u[a]);
+        g[a] = v0[a] - u[a];
+        g1[a] = 2.0 * d[a];
+      }
+      const double G = std::sqrt(Norm2(g));
+      EXPECT_NEAR(std::sqrt(Norm2(d)), G / 2, 1e-9 * G);
+      const double cosChi = (g[0] * g1[0] + g[1] * g1[1] + g[2] * g1[2]) / (G * G);
+      if (nuEE == 1e13) {
+        EXPECT_GT(cosChi, 0.999);
+      }
+      for (int a = 0; a < 3; ++a)
+        EXPECT_TRUE(std::isfinite(v[a]));
+    }
+  }
+}
+
+TEST(CoulombDeflectTest, FrequencyIsZeroWithoutElectronsAndPositiveInAPlasma)
+{
+  // 1 eV electrons at 1e18 m-3: Debye number far above 1.
+  const double nu = ElectronElectronFrequency(1.0, 1e17, 1e18);
+  EXPECT_GT(nu, 0.0);
+  EXPECT_TRUE(std::isfinite(nu));
+  // The frequency scales with the field-electron density.
+  EXPECT_NEAR(ElectronElectronFrequency(1.0, 2e17, 1e18), 2.0 * nu, 1e-12 * nu);
+  EXPECT_EQ(ElectronElectronFrequency(1.0, 1e17, 0.0), 0.0);
+  EXPECT_EQ(ElectronElectronFrequency(0.0, 1e17, 1e18), 0.0);
+  // A Debye sphere with fewer than 1/9 electron gives a negative logarithm: no channel.
+  EXPECT_EQ(ElectronElectronFrequency(1e-6, 1e17, 1e30), 0.0);
+}
+
+struct ChannelTest : ::testing::Test
+{
+  EngineState* s = nullptr;
+  RandomState rng;
+  std::unique_ptr<EventTables> tab = std::make_unique<EventTables>();
+
+  void Prepare(int growthModel)
+  {
+    ClearGas();
+    AddSpecies("X");
+    AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
+    run::RunConditions c = test::PlainConditions();
+    c.growthModel = growthModel;
+    s = &test::FreshState();
+    test::StartRun(*s, rng, c, 0);
+    PrepareEventTables(*tab, *s, SharedGas(), tables::beamCutoffEnergy);
+    BeginParticleStep(tab->tallies, s->flags.tallyCount);
+  }
+  EventContext Context() { return EventContext{ *s, rng, *tab, tab->tallies, 1 }; }
+};
+
+TEST_F(ChannelTest, TemporalGrowthClonesWhenThePopulationShrinksAndReplacesOtherwise)
+{
+  Prepare(1);
+  ParticleState p{};
+  p.word[W_VL] = 3e5;
+  p.word[W_XL] = 0.5;
+  s->netGrowthRate = -1e6;
+  const int top = s->storeTop;
+  EventContext c = Context();
+  GrowthChannelEvent(c, p, 0.0, 0.0);
+  EXPECT_EQ(s->storeTop, top + 1);
+  EXPECT_EQ(StoreWord(*s, s->storeTop, W_XL), 0.5);
+  EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], 9e10);
+
+  s->netGrowthRate = 2e6;
+  ParticleState q{};
+  q.word[W_VL] = 1e5;
+  GrowthChannelEvent(c, q, 0.0, 0.0);
+  EXPECT_EQ(q.word[W_XL], 0.5); // took the clone back
+  EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], 9e10 - 1e10);
+}
+
+// Spatial growth: the channel runs at |alpha| times the largest speed; a particle is cloned
+// or replaced only within |alpha vL| of the band's start, by the sign of alpha vL.
+TEST_F(ChannelTest, SpatialGrowthAcceptsByTheLongitudinalSpeed)
+{
+  Prepare(2);
+  ASSERT_EQ(s->flags.growthMode, GROWTH_SPATIAL);
+  s->spatialGrowthCoefficient = 10.0; // 1/m
+  ParticleState p{};
+  p.word[W_VL] = -2e5; // electrons drift against E: alpha chargeSign vL > 0 means growth
+  const double nuGas = 1e9;
+  EventContext c = Context();
+  const int top = s->storeTop;
+  GrowthChannelEvent(c, p, nuGas + 10.0 * 2e5 * 1.01, nuGas); // beyond the particle's rate
+  EXPECT_EQ(s->storeTop, top);
+  EXPECT_EQ(tab->tallies[A_GROWTH_ENERGY], 0.0);
+  GrowthChannelEvent(c, p, nuGas + 10.0 * 2e5 * 0.99, nuGas);
+  // chargeSign x alpha x vL = -1 x 10 x -2e5 > 0: replaced.
+  EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -4e10);
+  EXPECT_EQ(s->largestLongitudinalSpeed, s->flags.maxSpeed);
+}
+
+TEST_F(ChannelTest, PerStepGrowthQuantities)
+{
+  Prepare(1);
+  StepSums sums{};
+  sums.S[A_WEIGHT] = 2e-6;
+  sums.S[A_NET_GROWTH] = -4.0;
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_DOUBLE_EQ(s->netGrowthRate, -2e6);
+  EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 2e6);
+  // No sampled time: the rate stays finite.
+  sums.S[A_WEIGHT] = 0.0;
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_EQ(s->netGrowthRate, 0.0);
+  EXPECT_EQ(s->growthChannelFrequency, 0.0);
+
+  Prepare(2);
+  sums.S[A_WEIGHT] = 1e-6;
+  sums.S[A_NET_GROWTH] = 3.0;
+  sums.S[A_DRIFT_L] = -0.02; // electrons: chargeSign x S4 = 0.02
+  sums.driftSquares = 1e-8;  // sqrt(400 x 1e-8) = 0.002
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
+  EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 150.0 * s->largestLongitudinalSpeed);
+}
+
+// Beam mode: a particle below the cut-off is replaced by a pending secondary, and without
+// one re-injected at the injection energy where it is.
+TEST(BeamTest, RemovalReplacesOrReinjects)
+{
+  ClearGas();
+  AddSpecies("X");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
+  const int beam = AddProcess(tables::KIND_BEAM, 1, { { 0, 0 }, { 1e4, 0 } }, 15.0);
+  tables::beamCutoffEnergy = 2.0;
+  run::RunConditions c = test::PlainConditions();
+  c.electricFieldN = 50.0; // injection energy [eV]
+  EngineState& s = test::FreshState();
+  RandomState rng;
+  test::StartRun(s, rng, c, 0);
+  auto tab = std::make_unique<EventTables>();
+  PrepareEventTables(*tab, s, SharedGas(), tables::beamCutoffEnergy);
+  ASSERT_EQ(tab->beamProcess, beam);
+  BeginParticleStep(tab->tallies, s.flags.tallyCount);
+  EventContext ctx{ s, rng, *tab, tab->tallies, 1 };
+  const double spre = s.flags.speedPerRootEnergy;
+
+  // A pending secondary at 5 eV replaces a particle at 1 eV.
+  ParticleState secondary{};
+  secondary.word[W_VT] = std::sqrt(5.0) * spre;
+  PushParticle(s, secondary);
+  s.pendingSecondaries = 1;
+  ParticleState p{};
+  p.word[W_VL] = std::sqrt(1.0) * spre;
+  p.word[W_XX] = 0.125;
+  BeamAfterEvent(ctx, p, false);
+  EXPECT_EQ(s.pendingSecondaries, 0);
+  EXPECT_NEAR(Norm2(p.v()), 5.0 * spre * spre, 1e-6 * spre * spre);
+  EXPECT_EQ(tab->tallies[A_PROCESS0 + beam], 1.0);
+
+  // Nothing pending: re-injected at 50 eV in place.
+  p.word[W_VT] = 0.0;
+  p.word[W_VL] = std::sqrt(1.5) * spre;
+  p.word[W_XX] = 0.125;
+  BeamAfterEvent(ctx, p, false);
+  EXPECT_NEAR(Norm2(p.v()), 50.0 * spre * spre, 1e-9 * 50.0 * spre * spre);
+  EXPECT_EQ(p.word[W_XX], 0.125);
+  EXPECT_EQ(tab->tallies[A_PROCESS0 + beam], 2.0);
+
+  // Above the cut-off nothing happens unless the event chose the beam process.
+  const double before = Norm2(p.v());
+  BeamAfterEvent(ctx, p, false);
+  EXPECT_EQ(Norm2(p.v()), before);
+  BeamAfterEvent(ctx, p, true);
+  EXPECT_EQ(tab->tallies[A_PROCESS0 + beam], 2.0); // not below the cut-off: not counted
+  EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -(1.0 + 1.5) * spre * spre - before);
+  tables::beamCutoffEnergy = 0.0;
+}
+
+} // namespace
+} // namespace zolt::engine
