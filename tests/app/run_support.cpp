@@ -1,0 +1,171 @@
+#include "run_support.h"
+
+#include "app/main_window.h"
+#include "app/run_dialog.h"
+#include "app/run_driver.h"
+#include "collisions/collision_labels.h"
+#include "collisions/cross_section_reader.h"
+#include "kit/kit.h"
+#include "kit/kit_script.h"
+#include "tables/collision_tables.h"
+#include "tables/run_tables.h"
+#include "tables/settings.h"
+
+namespace zolt::app::testing {
+
+namespace fs = std::filesystem;
+namespace script = kit::script;
+
+fs::path ExamplesDir()
+{
+  // tests/app/data -> the repository root, taken lexically (data/ need not exist).
+  return fs::path(ZOLT_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples";
+}
+
+int LoadExampleSpecies(const fs::path& file, const std::string& name)
+{
+  settings::crossSectionFileName.Assign(file.string());
+  const int slot = tables::speciesCount + 1;
+  const int before = tables::collisionCount;
+  tables::speciesCount = slot;
+  tables::species[slot].speciesName.Assign(name);
+  const int result = collisions::LoadSpeciesCollisions(slot, name);
+  if (result != collisions::LOAD_OK) {
+    tables::speciesCount = slot - 1;
+    return result;
+  }
+  for (int k = before + 1; k <= tables::collisionCount; ++k) {
+    collisions::BuildCollisionLabels(k);
+    tables::collisions[k].collisionSelected = 1;
+  }
+  RefillCollisionList();
+  return result;
+}
+
+void FakeSpecies(int count)
+{
+  tables::speciesCount = count;
+  tables::collisionCount = count;
+  for (int s = 1; s <= count; ++s) {
+    tables::species[s].speciesName.Assign("Gas" + std::to_string(s));
+    tables::collisions[s].collisionKind = 0;
+    tables::collisions[s].collisionSpecies = s;
+    tables::collisions[s].collisionLabel.Assign("Gas" + std::to_string(s) + "  Elastic");
+    tables::collisions[s].collisionSelected = 0;
+  }
+  RefillCollisionList();
+}
+
+void FakeRuns(int n)
+{
+  for (int k = 1; k <= n; ++k) {
+    for (int col = 1; col <= run::CONDITION_COUNT; ++col)
+      run::runTable[k][col] = run::runTable[1][col];
+    run::runTable[k][run::COL_ELECTRIC_FIELD_N] = 10.0 * k;
+    for (int s = 1; s <= tables::MAX_SPECIES; ++s)
+      run::runTable[k][run::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
+    run::resultTable[k][run::RQ_MEAN_ENERGY] = k;
+    run::resultTable[k][run::RQ_STATUS] = 0;
+    run::runSelection[k] = 0;
+  }
+  run::runCount = n;
+  for (int k = 1; k <= n; ++k)
+    run::FormatRunListLine(k);
+  RefillRunList();
+}
+
+void FakeEngine::Install()
+{
+  SetChunkFunction([this](std::int32_t run, double, std::int32_t mode, std::int32_t& status) {
+    calls.push_back({ run, mode });
+    if (mode == 1)
+      chunks[run] = 0;
+    const int c = ++chunks[run];
+    double* row = run::resultTable[run];
+    row[run::RQ_MEAN_ENERGY] = 1.0 + run;
+    row[run::RQ_MEAN_ENERGY + run::ERROR_OFFSET] = 1e-4 / c;
+    row[run::RQ_POWER_RESIDUE] = 0.5;
+    row[run::RQ_POWER_RESIDUE + run::ERROR_OFFSET] = 0.05;
+    row[run::RQ_RELAXATION_TIME_COUNT] = relaxationPerChunk * c;
+    row[run::RQ_STATUS] = 0;
+    status = 0;
+  });
+}
+
+void FakeEngine::Uninstall()
+{
+  SetChunkFunction(nullptr);
+}
+
+std::vector<int> FakeEngine::RunsStarted() const
+{
+  std::vector<int> runs;
+  for (const Call& c : calls)
+    if (c.mode == 1)
+      runs.push_back(c.run);
+  return runs;
+}
+
+std::vector<int> FakeEngine::ModesOf(int run) const
+{
+  std::vector<int> modes;
+  for (const Call& c : calls)
+    if (c.run == run)
+      modes.push_back(c.mode);
+  return modes;
+}
+
+void RunTest::SetUp()
+{
+  ScriptedTest::SetUp();
+  old_dir_ = fs::current_path();
+  dir_ =
+    fs::temp_directory_path() /
+    ("zolt_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  fs::current_path(dir_);
+  // A fresh process as far as the run dialog and the driver are concerned.
+  runEditBuffer = RunEditBuffer{};
+  bufferLoaded = 0;
+  coulombBlock = 1;
+  lastExecutedRun = 0;
+  engine_.Install();
+}
+
+void RunTest::TearDown()
+{
+  FakeEngine::Uninstall();
+  fs::current_path(old_dir_);
+  fs::remove_all(dir_);
+  ScriptedTest::TearDown();
+}
+
+void RunTest::StartWith(std::function<void()> setup)
+{
+  script::AnswerMessageBox("About");
+  script::Check(std::move(setup));
+  script::Click(MAIN_DIALOG, ID_ABOUT);
+  script::AnswerMessageBox("About");
+}
+
+void RunTest::ExitAndRun()
+{
+  script::Click(MAIN_DIALOG, ID_EXIT);
+  EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+}
+
+double FieldOfRun(int k)
+{
+  return run::runTable[k][run::COL_ELECTRIC_FIELD_N];
+}
+
+std::vector<std::string> RunLines()
+{
+  std::vector<std::string> lines;
+  for (int k = 1; k <= run::runCount; ++k)
+    lines.push_back(run::runListLines[k].Trimmed());
+  return lines;
+}
+
+} // namespace zolt::app::testing
