@@ -1,0 +1,104 @@
+#include "collisions/read_collisions_dialog.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "collisions/species_list.h"
+#include "kit/kit.h"
+#include "tables/settings.h"
+
+namespace zolt::collisions {
+
+namespace {
+
+using namespace zolt::kit;
+
+void ShowMessages(const std::vector<DialogMessage>& messages)
+{
+  for (const DialogMessage& m : messages)
+    WMessageBox(0, 0, 1, m.text, m.title);
+}
+
+//! Rescans the file named by the settings and shows its species, the first one selected.
+void RefillList()
+{
+  ShowMessages(RefillSpeciesList(speciesList));
+  WDialogPutMenu(ID_SPECIES_LIST,
+                 &speciesList.listText[1],
+                 speciesList.listCount,
+                 &speciesList.listSelection[1]);
+}
+
+void TakeFileNameFromField()
+{
+  WDialogGetString(ID_FILE_NAME, settings::crossSectionFileName);
+}
+
+void OnBrowse()
+{
+  WSelectFile(
+    CROSS_SECTION_FILE_FILTER, 0, settings::crossSectionFileName, CROSS_SECTION_FILE_TITLE);
+  WDialogPutString(ID_FILE_NAME, settings::crossSectionFileName);
+  RefillList();
+}
+
+//! Runs the dialog's window until OK (true) or Cancel (false) and reads its fields back.
+bool RunDialogWindow()
+{
+  KitSelectWindow(0);
+  const int x = KitWindowInfo(InfoLeft);
+  const int y = KitWindowInfo(InfoTop);
+  const int window = WindowOpenChild(
+    READ_COLLISIONS_WINDOW_FLAGS, x, y, READ_COLLISIONS_DIALOG, READ_COLLISIONS_TITLE);
+  KitSelectWindow(window);
+  WDialogSelect(READ_COLLISIONS_DIALOG);
+
+  WDialogFieldState(ID_EXTRAPOLATE, FieldHidden);
+  WDialogFieldState(ID_READ_OK, FieldEnabled);
+  WDialogPutString(ID_FILE_NAME, settings::crossSectionFileName);
+  RefillList();
+  WDialogPutOption(ID_SPECIES_LIST, 1);
+  WDialogPutCheckBox(ID_EXTRAPOLATE, settings::extrapolateCrossSections);
+  WDialogShow(3);
+  KitEnableEvent(EventFieldChanged, 1);
+
+  bool confirmed = false;
+  for (;;) {
+    int type = EventNone;
+    KitEvent event;
+    KitWaitEvent(type, event);
+    if (type == EventFieldChanged && (event.value1 == ID_FILE_NAME || event.value1 == ID_BROWSE)) {
+      TakeFileNameFromField();
+      RefillList();
+    } else if (type == EventPushButton) {
+      if (event.value1 == ID_BROWSE)
+        OnBrowse();
+      else if (event.value1 == ID_READ_OK || event.value1 == ID_READ_CANCEL) {
+        confirmed = event.value1 == ID_READ_OK;
+        break;
+      }
+    }
+    // Other buttons, close requests and other event types are ignored.
+  }
+
+  KitEnableEvent(EventFieldChanged, 0);
+  TakeFileNameFromField();
+  settings::extrapolateCrossSections = WDialogGetCheckBox(ID_EXTRAPOLATE);
+  WDialogGetMenu(ID_SPECIES_LIST,
+                 std::span<std::int32_t>(&speciesList.listSelection[1],
+                                         static_cast<std::size_t>(speciesList.listCount)));
+  WindowCloseChild(window);
+  return confirmed;
+}
+
+} // namespace
+
+void ReadCollisionsDialog()
+{
+  const std::string name_at_opening = BeginReadCollisions(speciesList);
+  const bool confirmed = RunDialogWindow();
+  ShowMessages(FinishReadCollisions(name_at_opening, confirmed, speciesList).messages);
+}
+
+} // namespace zolt::collisions
