@@ -1,12 +1,16 @@
 #include "app/main_commands.h"
 
 #include "app/run_dialog.h"
+#include "collisions/read_collisions_dialog.h"
 
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
 
 namespace zolt::app {
 
-void CallReadCollisionsDialog() {}
+void CallReadCollisionsDialog()
+{
+  collisions::ReadCollisionsDialog();
+}
 
 void CallEditAndRunRuns(int index, int& ok)
 {
