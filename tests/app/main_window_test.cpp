@@ -291,6 +291,7 @@ TEST_F(MainWindowTest, ReadCollisionsThatLoadsNothingRefillsNeitherList)
     kit::WDialogPutMenu(ID_RUN_LIST, std::vector<std::string>{ "kept" }, 0);
   });
   script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Click(110, 2); // "Cancel" of the read dialog
   script::Check([] {
     EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), std::vector<std::string>{ "kept" });
     EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
