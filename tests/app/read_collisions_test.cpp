@@ -1,0 +1,122 @@
+// "Read collisions" through the program's main loop: the read dialog over the main window and
+// the main dialog's lists after it.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "collisions/read_collisions_dialog.h"
+#include "kit/kit.h"
+#include "kit/kit_script.h"
+#include "kit/kit_test_support.h"
+#include "tables/collision_tables.h"
+#include "tables/run_tables.h"
+#include "tables/settings.h"
+
+namespace zolt::app {
+namespace {
+
+namespace script = kit::script;
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+constexpr int READ = collisions::READ_COLLISIONS_DIALOG;
+
+const char* const kArN2 = "ELASTIC\nAr\n1.36e-5\n-----\n0 7.5e-20\n10 1.5e-19\n-----\n"
+                          "EXCITATION\nAr -> Ar*\n11.5\n-----\n11.5 0\n20 1e-21\n-----\n"
+                          "ELASTIC\nN2\n1.9e-5\n-----\n0 5e-20\n10 1e-19\n-----\n";
+
+//! A scripted kit in a scratch working directory holding the cross-section file.
+class ReadCollisionsTest : public kit::testing::ScriptedTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptedTest::SetUp();
+    old_dir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / "zolt_read_collisions_main";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    file_ = (dir_ / "ar_n2.txt").string();
+    std::ofstream(file_) << kArN2;
+  }
+  void TearDown() override
+  {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+    ScriptedTest::TearDown();
+  }
+
+  static std::vector<int> VisibleButtons()
+  {
+    std::vector<int> shown;
+    for (const int id : MAIN_BUTTONS)
+      if (!script::Hidden(MAIN_DIALOG, id))
+        shown.push_back(id);
+    return shown;
+  }
+
+  fs::path old_dir_, dir_;
+  std::string file_;
+};
+
+TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
+{
+  script::AnswerMessageBox("About");
+  script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Check([] {
+    EXPECT_EQ(script::WindowTitleOf(1), "Read collisions");
+    EXPECT_EQ(script::CurrentDialog(), READ);
+  });
+  script::Type(READ, collisions::ID_FILE_NAME, file_);
+  script::Select(READ, collisions::ID_SPECIES_LIST, { 3 }); // "All species"
+  script::Click(READ, collisions::ID_READ_OK);
+  script::Check([] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
+    EXPECT_EQ(script::Items(MAIN_DIALOG, ID_COLLISION_LIST),
+              (Strings{ "C1     Ar    Elastic",
+                        "C2     Ar    Excitation    11.50 eV",
+                        "C3     N2    Elastic" }));
+    EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_COLLISION_LIST), (std::vector<int>{ 1, 2, 3 }));
+    EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
+    EXPECT_EQ(VisibleButtons(),
+              (std::vector<int>{ ID_READ_COLLISIONS,
+                                 ID_EXIT,
+                                 ID_NEW_RUN,
+                                 ID_PLOT_CROSS_SECTIONS,
+                                 ID_CLEAR_COLLISIONS,
+                                 ID_SAVE_DATA,
+                                 ID_ABOUT }));
+  });
+
+  // Reading the same blocks again is refused; both lists stay as they are.
+  script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Check([&] {
+    EXPECT_EQ(script::Text(READ, collisions::ID_FILE_NAME), file_);
+    run::runCount = 1;
+    run::runListLines[1].Assign("run one");
+  });
+  script::Click(READ, collisions::ID_READ_OK);
+  script::AnswerMessageBox("Error", "Same collision(s) already loaded");
+  script::Check([] {
+    EXPECT_EQ(tables::collisionCount, 3);
+    EXPECT_EQ(script::Items(MAIN_DIALOG, ID_COLLISION_LIST).size(), 3u);
+    EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
+    EXPECT_EQ(run::runCount, 1);
+  });
+  script::Click(MAIN_DIALOG, ID_EXIT);
+  EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+
+  // The file name chosen in the dialog is kept in the settings file.
+  settings::crossSectionFileName.Assign("other");
+  settings::LoadSettings();
+  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), file_);
+}
+
+} // namespace
+} // namespace zolt::app
