@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/run_dialog.h"
+#include "collisions/read_collisions_dialog.h"
 #include "kit/kit.h"
 #include "kit/kit_script.h"
 #include "run_support.h"
@@ -479,17 +480,26 @@ TEST_F(RunDriverTest, NoProgressShowsNoTimeEstimate)
   ExitAndRun();
 }
 
-// The real engine on an example gas: chunks run through the whole road; the run-time limit
-// ends the run.
-TEST_F(RunDriverTest, ExampleGasRunsOnTheEngine)
+// The whole road on the real engine: "Read collisions" with "Browse" to an example gas, "New
+// run", OK; chunks run until the run-time limit ends the run.
+TEST_F(RunDriverTest, ExampleGasThroughReadCollisionsRunsOnTheEngine)
 {
   testing::FakeEngine::Uninstall();
   int now = Ms(10, 0, 0);
   script::SetClock([&now] { return now += 1000; });
-  StartWith([] {
-    ASSERT_EQ(testing::LoadExampleSpecies(testing::ExamplesDir() / "ramp_model.txt", "Ramp"), 0);
+  script::AnswerMessageBox("About");
+  script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Click(collisions::READ_COLLISIONS_DIALOG, collisions::ID_BROWSE);
+  script::AnswerFile((testing::ExamplesDir() / "ramp_model.txt").string());
+  script::Click(collisions::READ_COLLISIONS_DIALOG, collisions::ID_READ_OK);
+  script::Check([] {
+    EXPECT_EQ(tables::speciesCount, 1);
+    EXPECT_EQ(tables::collisionCount, 2);
+    EXPECT_EQ(script::Items(MAIN_DIALOG, ID_COLLISION_LIST).size(), 2u);
+    EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_NEW_RUN));
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Check([] { EXPECT_EQ(script::Cell(PAGE_MAIN, ID_MIXTURE, 1, 1), "Ramp"); });
   script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_NUMERICS);
   script::Type(PAGE_NUMERICS, ID_RUN_TIME_LIMIT, "2");
   script::Type(PAGE_NUMERICS, ID_PARTICLES, "100");
