@@ -20,6 +20,8 @@ constexpr double OPAL_SPEED_FLOOR = 1e-10;
 //! Screening parameter above which the Coulomb ratio comes from its series in 1/x.
 constexpr double COULOMB_SERIES_X = 10.0;
 constexpr int COULOMB_SERIES_TERMS = 18;
+//! Relative margin of the null-event shortcut over the rounding of the process walk.
+constexpr double CHOICE_MARGIN = 1.0 + 1e-10;
 
 //! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
 inline double MinusLog(double r)
@@ -34,6 +36,21 @@ inline double PositivePart(double x)
 inline double Norm2(const double* a)
 {
   return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+}
+
+// Sum of |a_k b_k| over k = first..last in two lanes (an upper bound needs no fixed order).
+inline double SumOfProducts(const double* a, const double* b, int first, int last)
+{
+  double s0 = 0.0;
+  double s1 = 0.0;
+  int k = first;
+  for (; k < last; k += 2) {
+    s0 += std::abs(a[k] * b[k]);
+    s1 += std::abs(a[k + 1] * b[k + 1]);
+  }
+  if (k == last)
+    s0 += std::abs(a[k] * b[k]);
+  return s0 + s1;
 }
 
 // Screened Coulomb (model 2) or inelastic Born (model 3) deflection in the centre-of-mass
@@ -208,7 +225,7 @@ void PrepareEventTables(EventTables& tab,
   tab.bucketStart[0] = 1;
   if (tab.gridCount >= 2) {
     const double top = tab.grid[tab.gridCount];
-    tab.bucketCount = std::clamp(4 * tab.gridCount, 256, MAX_ENERGY_BUCKETS);
+    tab.bucketCount = std::clamp(32 * tab.gridCount, 4096, MAX_ENERGY_BUCKETS);
     tab.bucketsPerRootEnergy = top > 0.0 ? tab.bucketCount / std::sqrt(top) : 0.0;
     int i = 1;
     for (int b = 0; b < tab.bucketCount; ++b) {
@@ -254,6 +271,7 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
 {
   const int first = tab.groupFirst[g];
   const int last = tab.groupLast[g];
+  tab.choiceTotal = 0.0;
   if (first > last)
     return;
   double* nu = tab.nu;
@@ -268,8 +286,26 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
   // Rows i and i + 1, indexed by process number.
   const double* r0 = tab.nSigma + std::ptrdiff_t(i - 1) * tab.stride - 1;
   const double* r1 = r0 + tab.stride;
-  for (int k = first; k <= last; ++k)
-    nu[k] = gSpeed * (f0 * r0[k] + f * r1[k]);
+  // Pairs of independent lanes, so that the compiler packs them into vector operations; the
+  // sum of |nu_k W_k| rides along (when nothing below changes nu).
+  const double* W = tab.lowerWeight;
+  double s0 = 0.0;
+  double s1 = 0.0;
+  int k0 = first;
+  for (; k0 < last; k0 += 2) {
+    const double a = gSpeed * (f0 * r0[k0] + f * r1[k0]);
+    const double b = gSpeed * (f0 * r0[k0 + 1] + f * r1[k0 + 1]);
+    nu[k0] = a;
+    nu[k0 + 1] = b;
+    s0 += std::abs(a * W[k0]);
+    s1 += std::abs(b * W[k0 + 1]);
+  }
+  if (k0 == last) {
+    const double a = gSpeed * (f0 * r0[k0] + f * r1[k0]);
+    nu[k0] = a;
+    s0 += std::abs(a * W[k0]);
+  }
+  bool changed = false;
 
   if (tab.analytic) {
     for (int j = tab.groupAnalyticEnd[g - 1]; j < tab.groupAnalyticEnd[g]; ++j) {
@@ -278,6 +314,7 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
       // At E = 0 a negative power gives no number; the cap is the limit there.
       nu[k] += x < tab.analyticCap[k] ? x : tab.analyticCap[k];
     }
+    changed = true;
   }
   if (tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1]) {
     const double A = tab.screeningEnergy;
@@ -285,7 +322,9 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
     const double ratio = CoulombCrossSectionRatio(x);
     for (int j = tab.groupElasticEnd[g - 1]; j < tab.groupElasticEnd[g]; ++j)
       nu[tab.elasticList[j]] *= ratio;
+    changed = true;
   }
+  double total = changed ? SumOfProducts(nu, W, first, last) : s0 + s1;
   if (tab.superelastics) {
     double* nuRev = tab.nuRev;
     if (E > 0.0) {
@@ -300,7 +339,9 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
       for (int k = first; k <= last; ++k)
         nuRev[k] = 0.0;
     }
+    total += SumOfProducts(nuRev, tab.upperWeight, first, last);
   }
+  tab.choiceTotal = total;
 }
 
 void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
@@ -406,14 +447,17 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   const int last = tab.groupLast[g];
   int k = 0;
   bool reverse = false;
-  for (int j = first; j <= last; ++j) {
+  // Every partial remainder stays above X - choiceTotal less rounding (far below the
+  // margin), so beyond it the walk would find no process: a null event.
+  const bool walk = !(X > tab.choiceTotal * CHOICE_MARGIN);
+  for (int j = first; walk && j <= last; ++j) {
     X -= tab.nu[j] * tab.lowerWeight[j];
     if (X < 0.0) {
       k = j;
       break;
     }
   }
-  if (k == 0 && tab.superelastics) {
+  if (walk && k == 0 && tab.superelastics) {
     for (int j = first; j <= last; ++j) {
       if (tab.reverseMask[j] == 0.0)
         continue;

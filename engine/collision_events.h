@@ -100,6 +100,9 @@ struct EventTables
   // ---- Scratch of the current event and particle step ------------------------------------
   double nu[tables::MAX_PROCESSES + 1];    //!< [1/s] nu_k of the event's group
   double nuRev[tables::MAX_PROCESSES + 1]; //!< [1/s] reverse frequencies
+  //! [1/s] sum over the group of |nu_k W_k| and |nuRev_k W'_k|: a remainder above their sum
+  //! (with a margin for rounding) is a null event without walking the processes.
+  double choiceTotal;
   double tallies[MAX_TALLY_COUNT + 1];     //!< per-step scratch tallies A0..AM
 };
 
@@ -142,7 +145,7 @@ inline double Draw(EventContext& c)
 int GridInterval(const EventTables& tab, double E, double rootE);
 
 //! Fills tab.nu (and with superelastics tab.nuRev) for the processes of group g at
-//! centre-of-mass energy E [eV] and relative speed gSpeed [m/s].
+//! centre-of-mass energy E [eV] and relative speed gSpeed [m/s], and tab.choiceTotal.
 void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed);
 
 //! Ratio of the total to the momentum-transfer cross section of screened Coulomb scattering,

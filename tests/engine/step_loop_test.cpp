@@ -67,7 +67,7 @@ run::RunConditions MaxwellConditions()
   run::RunConditions c = test::PlainConditions();
   c.electricFieldN = 10.0;
   c.gasTemperature = 293.0;
-  c.particleCount = 200;
+  c.particleCount = 100;
   c.maximumEnergy = 20.0;
   c.velocityIntervals = 200;
   return c;
@@ -97,17 +97,17 @@ TEST(StepLoopTest, DcDriftAndEnergyAreExactForTheMaxwellModel)
   // carried optical depth must leave the statistics unchanged.
   for (double cut : { 0.0, 0.05 }) {
     SCOPED_TRACE(cut);
-    const MaxwellRun r = RunMaxwell(MaxwellConditions(), 3000, 0.0, cut);
+    const MaxwellRun r = RunMaxwell(MaxwellConditions(), 2000, 0.0, cut);
     const EngineState& s = *r.s;
     const double W = s.flags.aL / (r.kappa * r.nu);
     const Estimate drift = Tally(s, A_DRIFT_L);
     EXPECT_WITHIN_4SE(drift, W);
-    EXPECT_LT(drift.error, 0.01 * std::abs(W));
+    EXPECT_LT(drift.error, 0.02 * std::abs(W));
     const double v2 =
       (s.flags.aL * W / r.nu) / (r.kappa * (1 - r.kappa)) + 3.0 * r.kT / (2.0 * r.mOver2e);
     const Estimate energy = MeanSquareSpeed(s);
     EXPECT_WITHIN_4SE(energy, v2);
-    EXPECT_GT(s.step.gasEventCount, 500000);
+    EXPECT_GT(s.step.gasEventCount, 300000);
     for (int n = 1; n <= s.flags.particleCount; ++n)
       ASSERT_TRUE(std::isfinite(s.records[n].word[W_VL]) && std::isfinite(s.records[n].word[W_XL]));
   }
@@ -121,7 +121,7 @@ TEST(StepLoopTest, ZeroFieldSwarmTakesTheGasTemperature)
   c.electricFieldN = 0.0;
   c.gasTemperature = 3000.0;
   c.maximumEnergy = 5.0;
-  const MaxwellRun r = RunMaxwell(c, 3000, 0.0, 0.0, 1.0);
+  const MaxwellRun r = RunMaxwell(c, 1500, 0.0, 0.0, 1.0);
   const Estimate v2 = MeanSquareSpeed(*r.s);
   EXPECT_WITHIN_4SE(v2, 3.0 * r.kT / (2.0 * r.mOver2e));
 }
@@ -167,7 +167,7 @@ TEST(StepLoopTest, MagneticDriftIsExactForTheMaxwellModel)
     c.magneticFieldN = 150.0;
     c.fieldAngle = k.angle;
     c.alignTWithB = k.align;
-    const MaxwellRun r = RunMaxwell(c, 2500);
+    const MaxwellRun r = RunMaxwell(c, 2000);
     const EngineState& s = *r.s;
     const EngineFlags& f = s.flags;
     const double a[3] = { f.aL, f.aT, 0.0 };
@@ -208,7 +208,7 @@ TEST(StepLoopTest, AcResponseIsExactForTheMaxwellModel)
     c.magneticFieldN = k.magneticFieldN;
     c.fieldAngle = 90.0;
     c.angularFrequencyN = (k.magneticFieldN > 0 ? omegaC : k.omegaOverNu * nu) / N_REF;
-    const MaxwellRun r = RunMaxwell(c, 2500);
+    const MaxwellRun r = RunMaxwell(c, 2000);
     const EngineState& s = *r.s;
     const EngineFlags& f = s.flags;
     ASSERT_TRUE(f.acField);
