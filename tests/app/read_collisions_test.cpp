@@ -5,13 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "collisions/read_collisions_dialog.h"
 #include "kit/kit.h"
+#include "kit/kit_model.h"
 #include "kit/kit_script.h"
 #include "kit/kit_test_support.h"
+#include "kit/qt_view.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
@@ -116,6 +124,72 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
   settings::crossSectionFileName.Assign("other");
   settings::LoadSettings();
   EXPECT_EQ(settings::crossSectionFileName.Trimmed(), file_);
+}
+
+// The dialog on the Qt view (offscreen): typing a name and leaving the field refills the list,
+// the user's selection is what OK loads.
+TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
+{
+  const fs::path dir = fs::temp_directory_path() / "zolt_read_collisions_view";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "ar_n2.txt").string();
+  std::ofstream(file) << kArN2;
+
+  kit::KitInitialise();
+  tables::collisionCount = 0;
+  tables::speciesCount = 0;
+  tables::particleMass = tables::ELECTRON_MASS_KG;
+  tables::particleCharge = -1;
+  settings::crossSectionFileName.Assign((dir / "none.dat").string());
+  kit::WindowOpen(
+    ROOT_WINDOW_FLAGS, 40, 40, kit::KIT_DEFAULT, kit::KIT_DEFAULT, MAIN_DIALOG, "ZOLT");
+  kit::WDialogShow();
+
+  int step = 0;
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks > 400) { // a loop that never ends: cancel it
+      kit::PostEvent({ kit::EventPushButton, 1, collisions::ID_READ_CANCEL, 0 });
+      return;
+    }
+    QWidget* window = kit::WindowWidget(1);
+    if (window == nullptr || !window->isVisible())
+      return;
+    auto* edit = qobject_cast<QLineEdit*>(kit::WidgetOf(READ, collisions::ID_FILE_NAME));
+    auto* list = qobject_cast<QListWidget*>(kit::WidgetOf(READ, collisions::ID_SPECIES_LIST));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(list, nullptr);
+    if (step == 0) {
+      step = 1;
+      EXPECT_EQ(window->windowTitle(), "Read collisions");
+      EXPECT_EQ(list->count(), 0);
+      EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+      EXPECT_FALSE(kit::WidgetOf(READ, collisions::ID_EXTRAPOLATE)->isVisible());
+      EXPECT_EQ(edit->x(), list->x());
+      EXPECT_EQ(kit::WidgetOf(READ, collisions::ID_BROWSE)->y(), list->y());
+      edit->setFocus();
+      edit->clear();
+      QTest::keyClicks(edit, QString::fromStdString(file));
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else if (step == 1 && list->count() == 3) {
+      step = 2;
+      EXPECT_EQ(list->item(2)->text(), "All species");
+      EXPECT_TRUE(list->item(0)->isSelected());
+      list->item(1)->setSelected(true);
+      QTest::mouseClick(kit::WidgetOf(READ, collisions::ID_READ_OK), Qt::LeftButton);
+    }
+  });
+  timer.start(25);
+  collisions::ReadCollisionsDialog();
+  timer.stop();
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(kit::WindowWidget(1), nullptr);
+  EXPECT_EQ(tables::collisionCount, 3);
+  EXPECT_EQ(tables::speciesCount, 2);
+  kit::KitInitialise();
+  fs::remove_all(dir);
 }
 
 } // namespace
