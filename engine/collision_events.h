@@ -103,7 +103,7 @@ struct EventTables
   //! [1/s] sum over the group of |nu_k W_k| and |nuRev_k W'_k|: a remainder above their sum
   //! (with a margin for rounding) is a null event without walking the processes.
   double choiceTotal;
-  double tallies[MAX_TALLY_COUNT + 1];     //!< per-step scratch tallies A0..AM
+  double tallies[MAX_TALLY_COUNT + 1]; //!< per-step scratch tallies A0..AM
 };
 
 //! The state an event works on: the engine, the generators, the call's tables and the current

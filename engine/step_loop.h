@@ -33,6 +33,12 @@ struct StepLoopCounters
 //! Runs s.stepsPerChunk steps over particles 1..Np of s.records, with the tables of the last
 //! set-up and the decoded conditions and sampling configuration of the current call
 //! (s.flags, s.conditions, s.samplingConfig). Reads the shared beam cut-off energy.
+//! SimulateRunChunk calls it once per call, after the set-up or reset of its mode, the step
+//! count and FillPhaseConfigs, and before the transport results:
+//!   RunSteps(s, rng, gas);
+//! It writes the particle records, the store, s.step (tau, quantum, step span, event counts,
+//! reliability), s.histograms, the growth and electron-electron state, runawayEvents and
+//! dataExtrapolated.
 StepLoopCounters RunSteps(EngineState& s, RandomState& rng, const LoadedGas& gas);
 
 //! The same with the event tables given (tests; RunSteps uses the engine's own).
