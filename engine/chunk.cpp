@@ -7,6 +7,9 @@
 
 #include "engine/collision_grid.h"
 #include "engine/majorants.h"
+#include "engine/result_storage.h"
+#include "engine/step_loop.h"
+#include "engine/transport_results.h"
 
 namespace zolt::engine {
 
@@ -309,13 +312,32 @@ void SimulateRunChunk(EngineState& s,
   s.stepsPerChunk = StepsPerChunk(workFactor, s.flags.particleCount);
   FillPhaseConfigs(s);
 
-  // Still to come here, in this order: the motion set-up and stepsPerChunk steps over the
-  // particles 1..Np (flights against intervalMajorant, gas events from nSigmaTable, growth
-  // and electron-electron channels, sampling through samplingConfig into records,
-  // histograms and step); then ComputeTallyStatistics, ComputeResultQuantities and
-  // ComputeRateCoefficients into statistics and transport (their growth values fed back into
-  // netGrowthRate and spatialGrowthCoefficient), ComputeDistributionFunctions with
-  // flags.intervalCount, StoreRunResults and DetermineRunStatus, which sets status.
+  RunSteps(s, rng, gas);
+
+  // Results from the run's cumulative tallies, after every call.
+  ComputeTallyStatistics(s.records, s.resultConfig, s.statistics);
+  ComputeResultQuantities(s.statistics, s.resultConfig, s.step, s.transport);
+  ComputeRateCoefficients(s.statistics, s.resultConfig, s.transport);
+  s.netGrowthRate = s.transport.netGrowthRate;
+  s.spatialGrowthCoefficient = s.transport.spatialGrowthCoefficient;
+  ComputeDistributionFunctions(s.histograms,
+                               s.flags.intervalCount,
+                               s.flags.fineSpeedBin,
+                               s.flags.particleMass,
+                               s.distributions);
+  const ResultSlot slot = RunResultSlot(runIndex);
+  StoreRunResults(slot,
+                  s.transport,
+                  s.distributions,
+                  s.flags.acField,
+                  s.setUpCollisionCount,
+                  s.setUpSpeciesCount);
+  const StatusInputs inputs{ s.dataExtrapolated,
+                             s.step.unreliableErrorBars,
+                             s.runawayEvents,
+                             s.conditions.minimumSimulatedTime,
+                             s.flags.particleCount };
+  DetermineRunStatus(slot, s.transport, inputs, status);
 }
 
 void SimulateRunChunk(std::int32_t runIndex,

@@ -239,6 +239,9 @@ protected:
   RandomState rng;
 };
 
+//! Work factor that gives no time step: the call does its set-up or reset only.
+constexpr double SET_UP_ONLY = -1.0;
+
 TEST_F(ChunkTest, ContinueBeforeAnyNewRunDoesNothing)
 {
   EngineState& s = FreshState();
@@ -259,10 +262,11 @@ TEST_F(ChunkTest, NewRunSetsUpAndContinueKeepsTheSetUp)
 {
   EngineState& s = FreshState();
   std::int32_t status = 99;
-  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
-  EXPECT_EQ(status, 0);
+  // A negative work factor makes no step, so the set-up alone is seen.
+  SimulateRunChunk(s, rng, 1, SET_UP_ONLY, MODE_NEW_RUN, status);
   ASSERT_TRUE(s.runStarted);
-  EXPECT_EQ(s.stepsPerChunk, 2501);
+  EXPECT_LE(s.stepsPerChunk, 0);
+  EXPECT_EQ(StepsPerChunk(1.0, 400), 2501);
   EXPECT_GT(s.gridPointCount, 2);
   EXPECT_EQ(s.intervalCount, 200);
   EXPECT_EQ(s.electronTemperature, 1.0);
@@ -286,8 +290,8 @@ TEST_F(ChunkTest, NewRunSetsUpAndContinueKeepsTheSetUp)
   changed.particleCount = 200;
   run::PutRunConditions(1, changed);
   for (const int mode : { 0, 7 }) {
-    SimulateRunChunk(s, rng, 1, 1.0, mode, status);
-    EXPECT_EQ(s.stepsPerChunk, 5001);
+    SimulateRunChunk(s, rng, 1, SET_UP_ONLY, mode, status);
+    EXPECT_EQ(StepsPerChunk(1.0, 200), 5001);
     EXPECT_EQ(s.flags.intervalCount, 50);
     EXPECT_EQ(s.intervalCount, 200);
     EXPECT_EQ(s.totalPeakFrequency, peak);
@@ -325,24 +329,24 @@ TEST_F(ChunkTest, ResetModesKeepOrRedrawTheVelocities)
 {
   EngineState& s = FreshState();
   std::int32_t status = 0;
-  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
+  SimulateRunChunk(s, rng, 1, SET_UP_ONLY, MODE_NEW_RUN, status);
   const double v = s.records[7].word[W_VT];
   s.records[7].word[W_XL] = 1.0;
   s.records[7].Tallies()[A_WEIGHT] = 2.0;
   s.histograms.edf.F[0][5] = 3.0;
 
-  SimulateRunChunk(s, rng, 1, 1.0, MODE_RESET_STATISTICS, status);
+  SimulateRunChunk(s, rng, 1, SET_UP_ONLY, MODE_RESET_STATISTICS, status);
   EXPECT_EQ(s.records[7].Tallies()[A_WEIGHT], 0.0);
   EXPECT_EQ(s.histograms.edf.F[0][5], 0.0);
   EXPECT_EQ(s.records[7].word[W_XL], 1.0); // positions stay
   EXPECT_EQ(s.records[7].word[W_VT], v);
 
-  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN_KEEP_VELOCITIES, status);
+  SimulateRunChunk(s, rng, 1, SET_UP_ONLY, MODE_NEW_RUN_KEEP_VELOCITIES, status);
   EXPECT_EQ(s.records[7].word[W_VT], v);
   EXPECT_EQ(s.records[7].word[W_XL], 0.0);
   EXPECT_EQ(s.electronTemperature, 0.0);
 
-  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
+  SimulateRunChunk(s, rng, 1, SET_UP_ONLY, MODE_NEW_RUN, status);
   EXPECT_NE(s.records[7].word[W_VT], v);
   EXPECT_EQ(s.electronTemperature, 1.0);
 }

@@ -1,0 +1,154 @@
+// zolt-bench: runs the engine headless on a cross-section file and prints the results and the
+// cost per gas event. A measuring tool for developers, not part of the program.
+//
+//   zolt-bench --file F --species A,B [--fractions 0.8,0.2] [--en 100] [--chunks 10] ...
+//
+// Every run condition has an option (named below); omitted ones take the settings' defaults.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "collisions/species_list.h"
+#include "engine/chunk.h"
+#include "engine/engine_state.h"
+#include "engine/random_generators.h"
+#include "tables/collision_tables.h"
+#include "tables/run_tables.h"
+#include "tables/settings.h"
+
+using namespace zolt;
+
+namespace {
+
+std::vector<std::string> SplitList(const std::string& s)
+{
+  std::vector<std::string> items;
+  std::stringstream in(s);
+  for (std::string item; std::getline(in, item, ',');)
+    items.push_back(item);
+  return items;
+}
+
+[[noreturn]] void Usage(const char* message)
+{
+  std::fprintf(stderr,
+               "zolt-bench: %s\n"
+               "usage: zolt-bench --file F --species A[,B...] [--fractions f1,f2...]\n"
+               "  [--en Td] [--omega m3rad/s] [--bn Hx] [--angle deg] [--temp K] [--texc K]\n"
+               "  [--ionization-degree x] [--electron-density m-3] [--screening eV]\n"
+               "  [--sharing eV] [--scattering 11] [--sharing-model 1] [--growth 1]\n"
+               "  [--particles 400] [--relaxation 1] [--min-time 20] [--max-energy eV]\n"
+               "  [--intervals 200] [--generator 4] [--align 0] [--seed N] [--chunks N]\n",
+               message);
+  std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  std::map<std::string, std::string> options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)
+      Usage("options come as --name value");
+    options[argv[i] + 2] = argv[i + 1];
+    ++i;
+  }
+  if (!options.count("file") || !options.count("species"))
+    Usage("--file and --species are required");
+
+  settings::SetDefaultSettings();
+  settings::crossSectionFileName.Assign(options["file"]);
+  collisions::SpeciesList& list = collisions::speciesList;
+  collisions::ScanSpeciesList(list);
+  const std::vector<std::string> wanted = SplitList(options["species"]);
+  for (const std::string& name : wanted) {
+    bool found = false;
+    for (int k = 1; k <= list.listCount; ++k)
+      if (list.listName[k].Trimmed() == name) {
+        list.listSelection[k] = 1;
+        found = true;
+      }
+    if (!found)
+      Usage(("species not in file: " + name).c_str());
+  }
+  const collisions::LoadOutcome outcome = collisions::LoadSelectedSpecies(list);
+  for (const auto& m : outcome.messages)
+    std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
+  if (tables::speciesCount != int(wanted.size()))
+    Usage("the species did not load");
+
+  run::RunConditions c{};
+  run::GetRunConditions(1, c);
+  auto number = [&](const char* name, double fallback) {
+    return options.count(name) ? std::atof(options[name].c_str()) : fallback;
+  };
+  auto integer = [&](const char* name, int fallback) {
+    return options.count(name) ? std::atoi(options[name].c_str()) : fallback;
+  };
+  c.electricFieldN = number("en", c.electricFieldN);
+  c.angularFrequencyN = number("omega", c.angularFrequencyN);
+  c.magneticFieldN = number("bn", c.magneticFieldN);
+  c.fieldAngle = number("angle", c.fieldAngle);
+  c.gasTemperature = number("temp", c.gasTemperature);
+  c.excitationTemperature = number("texc", c.excitationTemperature);
+  c.ionizationDegree = number("ionization-degree", c.ionizationDegree);
+  c.electronDensity = number("electron-density", c.electronDensity);
+  c.screeningEnergy = number("screening", c.screeningEnergy);
+  c.sharingParameter = number("sharing", c.sharingParameter);
+  c.angularScatteringModel = integer("scattering", c.angularScatteringModel);
+  c.energySharingModel = integer("sharing-model", c.energySharingModel);
+  c.growthModel = integer("growth", c.growthModel);
+  c.particleCount = integer("particles", c.particleCount);
+  c.relaxationMultiplier = number("relaxation", c.relaxationMultiplier);
+  c.minimumSimulatedTime = number("min-time", c.minimumSimulatedTime);
+  c.maximumEnergy = number("max-energy", c.maximumEnergy);
+  c.velocityIntervals = integer("intervals", c.velocityIntervals);
+  c.randomGenerator = integer("generator", c.randomGenerator);
+  c.alignTWithB = integer("align", c.alignTWithB);
+  const std::vector<std::string> fractions = SplitList(options["fractions"]);
+  for (int s = 1; s <= tables::speciesCount; ++s)
+    c.moleFraction[s] =
+      s <= int(fractions.size()) ? std::atof(fractions[s - 1].c_str()) : (s == 1 ? 1.0 : 0.0);
+  run::runCount = 1;
+  run::PutRunConditions(1, c);
+  run::InitResultLabels();
+
+  const long seed = options.count("seed") ? std::atol(options["seed"].c_str()) : 12345;
+  engine::SeedStandardUniform(engine::programRandom,
+                              std::int32_t(1 + seed % 2147483561),
+                              std::int32_t(1 + (seed * 7919) % 2147483397));
+  const int chunks = integer("chunks", 10);
+
+  std::int32_t status = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < chunks; ++k)
+    engine::SimulateRunChunk(1, 1.0, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
+  const double seconds =
+    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
+    if (run::resultLabels[q].IsBlank())
+      continue;
+    std::printf("%s = %.6g %.3g\n",
+                run::resultLabels[q].Trimmed().c_str(),
+                run::resultTable[1][q],
+                run::resultTable[1][q + run::ERROR_OFFSET]);
+  }
+  for (int p = 1; p <= tables::collisionCount; ++p)
+    std::printf("%s = %.6g %.3g\n",
+                tables::collisions[p].collisionLabel.Trimmed().c_str(),
+                run::rateCoefficients[1][p][1],
+                run::rateCoefficients[1][p][2]);
+  const auto events = engine::engineState.step.gasEventCount;
+  std::printf("status = %d\n", int(run::resultTable[1][run::RQ_STATUS]));
+  std::printf("gas_events = %lld\n", static_cast<long long>(events));
+  std::printf("seconds = %.3f\n", seconds);
+  std::printf("ns_per_event = %.2f\n", events > 0 ? seconds * 1e9 / double(events) : 0.0);
+  return 0;
+}
