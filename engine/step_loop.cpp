@@ -65,7 +65,6 @@ double ParticleStep(EventContext& c,
     int J;
     double nuGas;
     double nu;
-    std::int64_t cuts = 0;
     for (;;) {
       const double* v = p.v();
       const double q = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / k.intervalWidth;
@@ -122,10 +121,6 @@ double ParticleStep(EventContext& c,
         MoveSlidingReference(
           A, cfg, p.word + W_XL, p.word[W_TIME], p.word + W_REF_L, p.word[W_REF_TIME]);
       carried = true;
-      if (++cuts > MAX_CUTS_IN_A_ROW) {
-        ++counters.stalledSteps;
-        return advanced;
-      }
     }
 
     // The event at the flight's end: gas, growth channel or electron-electron.
@@ -175,7 +170,9 @@ StepLoopCounters RunSteps(EngineState& s,
   StepConstants k{};
   k.geo = MakeFieldGeometry(f, s.conditions.alignTWithB);
   k.omega = f.omega;
-  k.largestStep = s.largestStep;
+  // Cuts end only because the largest step and tau are positive: every cut then advances
+  // the particle by one of them (after the first cut of a window).
+  k.largestStep = s.largestStep > 0.0 ? s.largestStep : std::numeric_limits<double>::infinity();
   k.intervalWidth = s.velocityIntervalWidth;
   k.intervals = std::clamp(s.intervalCount, 1, MAX_TABLE_INTERVALS);
   k.majorant = s.nullCollisionTable[0];

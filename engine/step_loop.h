@@ -13,12 +13,6 @@
 
 namespace zolt::engine {
 
-// ---- Tunable limits ----------------------------------------------------------------------
-
-//! Cut flights (largest step or sampling instant) in a row after which a particle's step is
-//! given up as stalled; far above anything a valid set-up produces.
-constexpr std::int64_t MAX_CUTS_IN_A_ROW = 1000000;
-
 // ---- Types -------------------------------------------------------------------------------
 
 //! Anomalies of one call (never raised as errors; the run goes on).
