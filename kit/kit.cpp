@@ -857,11 +857,12 @@ void WGridClearCell(int id, int column, int row)
 
 // ---- Events ----------------------------------------------------------------------------------
 
-void KitWaitEvent(int& type, KitEvent& event)
+namespace {
+
+//! Takes the next queued event (an empty one when the queue is empty).
+void TakeQueuedEvent(int& type, KitEvent& event)
 {
   Model& m = TheModel();
-  if (m.queue.empty())
-    CurrentBackend().Wait();
   if (m.queue.empty()) {
     event = KitEvent{};
   } else {
@@ -871,18 +872,20 @@ void KitWaitEvent(int& type, KitEvent& event)
   type = event.type;
 }
 
+} // namespace
+
+void KitWaitEvent(int& type, KitEvent& event)
+{
+  if (TheModel().queue.empty())
+    CurrentBackend().Wait();
+  TakeQueuedEvent(type, event);
+}
+
 void KitPeekEvent(int& type, KitEvent& event)
 {
-  Model& m = TheModel();
-  if (m.queue.empty())
+  if (TheModel().queue.empty())
     CurrentBackend().Peek();
-  if (m.queue.empty()) {
-    event = KitEvent{};
-  } else {
-    event = m.queue.front();
-    m.queue.pop_front();
-  }
-  type = event.type;
+  TakeQueuedEvent(type, event);
 }
 
 void KitEnableEvent(int type, int on)
