@@ -3,8 +3,135 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include "engine/collision_events.h"
 
 namespace zolt::engine {
+
+namespace {
+
+//! The processes first..last of one target group with mass ratio R.
+struct GroupRange
+{
+  int first;
+  int last;
+  double R;
+};
+
+//! Collision frequency of a group at a grid energy E (grid point i) as the majorant takes it:
+//! state weights, analytic forms, the Coulomb correction of the whole sum and the reverse
+//! frequencies with their energy factor; without the peak factor.
+double GridPointFrequency(const EngineState& s,
+                          const LoadedGas& gas,
+                          const GroupRange& group,
+                          int i,
+                          double E,
+                          double x)
+{
+  const EngineFlags& f = s.flags;
+  const double R = group.R;
+  const double v = std::sqrt((R + 1.0) * E) * f.speedPerRootEnergy;
+  double nu = 0.0;
+  for (int k = group.first; k <= group.last; ++k)
+    nu += s.lowerStateWeight[k] * v * NSigma(s, i, k);
+  if (s.analyticProcesses != 0)
+    for (int k = group.first; k <= group.last; ++k) {
+      const tables::CollisionRecord& c = gas.collisions[k];
+      if (c.analyticFlag == 0)
+        continue;
+      const double A = c.analyticCoefficients[0];
+      const double B = c.analyticCoefficients[1];
+      const double C = c.analyticCoefficients[2];
+      nu += std::sqrt(R + 1.0) * f.speedPerRootEnergy * N_REF * s.lowerStateWeight[k] *
+            std::min(std::pow(E, B + 0.5) * A, C);
+    }
+  // CoulombFactor, applied to the sum of the group as f x 0.5 / (...).
+  if (f.elasticModel == 2)
+    nu = nu * 0.5 / (std::log(1.0 / x + 1.0) * x * (x + 1.0) - x);
+  if (f.superelastics)
+    for (int k = group.first; k <= group.last; ++k) {
+      const tables::CollisionRecord& c = gas.collisions[k];
+      if (s.upperStateWeight[k] > 0.0 && c.collisionKind >= tables::KIND_EXCITATION &&
+          c.collisionKind <= tables::KIND_VIBRATION)
+        nu += s.upperStateWeight[k] * v * NSigmaReverse(s, i, k) * (c.thresholdEnergy / E + 1.0);
+    }
+  return nu;
+}
+
+//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo > 0), all
+//! within one interval of the grid, where N sigma is linear in the energy between the grid
+//! points i0 and i1 (extrapolated beyond them as the collision step does). Returns infinity
+//! for Elo <= 0, where the reverse frequencies have no bound.
+//
+// Each part is bounded by its own shape: v x (linear N sigma) by the peak factor of the
+// sub-segment times the larger end value; the analytic power laws and the Coulomb factor are
+// monotonic in the energy; (E + T) / sqrt(E) of the reverse frequencies is convex.
+double SegmentBound(const EngineState& s,
+                    const LoadedGas& gas,
+                    const GroupRange& group,
+                    int i0,
+                    int i1,
+                    double Elo,
+                    double Ehi)
+{
+  if (!(Elo > 0.0))
+    return std::numeric_limits<double>::infinity();
+  const EngineFlags& f = s.flags;
+  const double* grid = s.mergedEnergyGrid.data();
+  const double span = grid[i1] - grid[i0];
+  const double tLo = i1 != i0 && span > 0.0 ? (Elo - grid[i0]) / span : 0.0;
+  const double tHi = i1 != i0 && span > 0.0 ? (Ehi - grid[i0]) / span : 0.0;
+  const double rootR1 = std::sqrt(group.R + 1.0) * f.speedPerRootEnergy;
+  const double rootLo = std::sqrt(Elo);
+  const double rootHi = std::sqrt(Ehi);
+
+  double tabLo = 0.0;
+  double tabHi = 0.0;
+  for (int k = group.first; k <= group.last; ++k) {
+    const double a = NSigma(s, i0, k);
+    const double b = NSigma(s, i1, k);
+    const double w = std::abs(s.lowerStateWeight[k]);
+    tabLo += w * std::abs((1.0 - tLo) * a + tLo * b);
+    tabHi += w * std::abs((1.0 - tHi) * a + tHi * b);
+  }
+  double bound = PeakFactor(Elo, Ehi) * std::max(rootLo * tabLo, rootHi * tabHi) * rootR1;
+
+  if (s.analyticProcesses != 0)
+    for (int k = group.first; k <= group.last; ++k) {
+      const tables::CollisionRecord& c = gas.collisions[k];
+      if (c.analyticFlag == 0)
+        continue;
+      const double A = c.analyticCoefficients[0];
+      const double B = c.analyticCoefficients[1];
+      const double C = c.analyticCoefficients[2];
+      const double lo = std::min(std::pow(Elo, B + 0.5) * A, C);
+      const double hi = std::min(std::pow(Ehi, B + 0.5) * A, C);
+      bound += rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * std::max(lo, hi);
+    }
+  if (f.elasticModel == 2) {
+    const double screening = s.conditions.screeningEnergy;
+    bound *= std::max(CoulombCrossSectionRatio(ScreeningParameter(screening, Elo)),
+                      CoulombCrossSectionRatio(ScreeningParameter(screening, Ehi)));
+  }
+  if (f.superelastics && !s.nSigmaReverseTable.empty())
+    for (int k = group.first; k <= group.last; ++k) {
+      const tables::CollisionRecord& c = gas.collisions[k];
+      if (!(s.upperStateWeight[k] > 0.0) || c.collisionKind < tables::KIND_EXCITATION ||
+          c.collisionKind > tables::KIND_VIBRATION)
+        continue;
+      const double a = NSigmaReverse(s, i0, k);
+      const double b = NSigmaReverse(s, i1, k);
+      const double sigma =
+        std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
+      const double T = c.thresholdEnergy;
+      const double energyFactor = std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
+      bound += s.upperStateWeight[k] * rootR1 * energyFactor * sigma;
+    }
+  return bound;
+}
+
+} // namespace
 
 double PeakFactor(double energy, double nextEnergy)
 {
@@ -59,61 +186,70 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   }
 
   // Frequency of every group at every grid energy, lifted by the peak factor, into the
-  // interval of its speed and into every interval crossed since the previous grid point.
+  // interval of its speed; every interval the grid segment below it crosses gets a bound of
+  // the frequency over its own part of the segment.
   double peakFactor = 1.0;
   const double* grid = s.mergedEnergyGrid.data();
-  for (int i = 1; i <= s.gridPointCount; ++i) {
+  const int points = s.gridPointCount;
+  double previousRaw[MAX_GROUPS + 1] = {};
+  for (int i = 1; i <= points; ++i) {
     const double E = grid[i];
     if (!(E > 0.0))
       continue;
-    if (i < s.gridPointCount)
+    if (i < points)
       peakFactor = PeakFactor(E, grid[i + 1]);
+    // The segment from the grid energy below (0 at the first point) and the two grid points
+    // its N sigma is interpolated from (below the grid the collision step extrapolates from
+    // the first two points).
+    const double below = i > 1 ? grid[i - 1] : 0.0;
+    const int i0 = i > 1 ? i - 1 : 1;
+    const int i1 = i > 1 ? i : std::min(2, points);
+    const double segmentFactor =
+      below > 0.0 ? PeakFactor(below, E) : std::numeric_limits<double>::infinity();
     const double x = ScreeningParameter(s.conditions.screeningEnergy, E);
     int first = 1;
     for (int g = 1; g <= groups; ++g) {
-      const int last = s.groupLastProcess[g];
-      const double R = s.groupMassRatio[g];
+      const GroupRange group{ first, s.groupLastProcess[g], s.groupMassRatio[g] };
+      first = group.last + 1;
+      const double R = group.R;
+      const double rootR1 = std::sqrt(R + 1.0) * f.speedPerRootEnergy;
       const double v = std::sqrt((R + 1.0) * E) * f.speedPerRootEnergy;
-      double nu = 0.0;
-      for (int k = first; k <= last; ++k)
-        nu += s.lowerStateWeight[k] * v * NSigma(s, i, k);
-      if (s.analyticProcesses != 0)
-        for (int k = first; k <= last; ++k) {
-          const tables::CollisionRecord& c = gas.collisions[k];
-          if (c.analyticFlag == 0)
-            continue;
-          const double A = c.analyticCoefficients[0];
-          const double B = c.analyticCoefficients[1];
-          const double C = c.analyticCoefficients[2];
-          nu += std::sqrt(R + 1.0) * f.speedPerRootEnergy * N_REF * s.lowerStateWeight[k] *
-                std::min(std::pow(E, B + 0.5) * A, C);
-        }
-      // CoulombFactor, applied to the sum of the group as f x 0.5 / (...).
-      if (f.elasticModel == 2)
-        nu = nu * 0.5 / (std::log(1.0 / x + 1.0) * x * (x + 1.0) - x);
-      if (f.superelastics)
-        for (int k = first; k <= last; ++k) {
-          const tables::CollisionRecord& c = gas.collisions[k];
-          if (s.upperStateWeight[k] > 0.0 && c.collisionKind >= tables::KIND_EXCITATION &&
-              c.collisionKind <= tables::KIND_VIBRATION)
-            nu +=
-              s.upperStateWeight[k] * v * NSigmaReverse(s, i, k) * (c.thresholdEnergy / E + 1.0);
-        }
-      nu = nu * peakFactor;
+      const double raw = GridPointFrequency(s, gas, group, i, E, x);
+      const double nu = raw * peakFactor;
       s.groupPeakFrequency[g] = std::max(s.groupPeakFrequency[g], nu);
 
       const double position = v / dv;
       const int j =
         position < double(intervals) ? std::min(int(position) + 1, intervals) : intervals;
-      GroupMajorant(s, g, j) = std::max(GroupMajorant(s, g, j), nu);
-      if (j > previousInterval[g]) {
-        const double bridge = std::max(previousFrequency[g], nu);
-        for (int jj = previousInterval[g]; jj <= j; ++jj)
-          GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), bridge);
+      // The grid point's own frequency; the lift of the segment above it lands in the
+      // intervals that segment crosses, bounded there (below), not here, where a sparse grid
+      // would spread a far point's peak over the whole neighbourhood.
+      GroupMajorant(s, g, j) = std::max(GroupMajorant(s, g, j), raw);
+
+      // The larger of the two lifted end values, raised where needed to the peak factor of
+      // the whole segment times the larger unlifted end value (a bound of v x linear N sigma
+      // over the segment), caps the bound of each crossed interval. Only the interval at 0
+      // speed, where no bound exists for reverse frequencies, takes the cap itself.
+      double cap = std::max(previousFrequency[g], nu);
+      if (below > 0.0)
+        cap = std::max(cap, segmentFactor * std::max(previousRaw[g], raw));
+      for (int jj = previousInterval[g]; jj <= j; ++jj) {
+        // Energies of the interval's edge speeds (the last interval has no upper edge).
+        const double rootLow = double(jj - 1) * dv / rootR1;
+        const double lo = std::max(rootLow * rootLow, below);
+        double hi = E;
+        if (jj < intervals) {
+          const double rootHigh = double(jj) * dv / rootR1;
+          hi = std::min(rootHigh * rootHigh, E);
+        }
+        if (hi < lo)
+          hi = lo;
+        const double bound = SegmentBound(s, gas, group, i0, i1, lo, hi);
+        GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), std::min(bound, cap));
       }
       previousInterval[g] = j;
       previousFrequency[g] = nu;
-      first = last + 1;
+      previousRaw[g] = raw;
     }
   }
 

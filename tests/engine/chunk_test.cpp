@@ -389,7 +389,8 @@ TEST_F(ChunkTest, ProgramInstanceUsesTheProgramGenerators)
 {
   std::int32_t status = 99;
   SimulateRunChunk(1, 1.0, MODE_NEW_RUN, status);
-  EXPECT_EQ(status, 0);
+  // One chunk is not enough to relax (-2); nothing else may be reported.
+  EXPECT_TRUE(status == 0 || status == -2) << status;
   EXPECT_TRUE(engineState.runStarted);
   EXPECT_TRUE(programRandom.seeded);
   EXPECT_EQ(engineState.stepsPerChunk, 2501);

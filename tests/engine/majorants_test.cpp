@@ -196,10 +196,11 @@ TEST(MajorantTest, GroupsBelowFivePercentAreRaised)
     EXPECT_GE(GroupMajorant(s, 2, j), 0.05 * GroupMajorant(s, 1, j) * (1.0 - 1e-12)) << j;
 }
 
-TEST(MajorantTest, IntervalsBetweenGridPointsTakeTheLargerEnd)
+TEST(MajorantTest, IntervalsBetweenGridPointsAreBoundedByTheirOwnSpeeds)
 {
-  // No field and a cold gas: the majorant reaches only the neighbouring intervals, so the
-  // intervals between the grid speeds of 1 and 100 eV are filled by the bridge alone.
+  // No field and a cold gas: the sliding maximum reaches only the neighbouring intervals.
+  // Between the grid speeds of 1 and 100 eV each interval is bounded by its own upper speed
+  // (a constant cross section), not by the 100 eV end.
   run::RunConditions rc = PlainConditions();
   rc.electricFieldN = 0.0;
   rc.gasTemperature = 0.0;
@@ -214,14 +215,81 @@ TEST(MajorantTest, IntervalsBetweenGridPointsTakeTheLargerEnd)
   EngineState& s = FreshState();
   SetUpRun(s, rc);
   ASSERT_EQ(s.gridPointCount, 4);
-  const double spre = s.flags.speedPerRootEnergy;
-  const double at1 = 1e-19 * N_REF * std::sqrt((1e-5 + 1.0) * 1.0) * spre * PeakFactor(1, 100);
-  const double at100 =
-    1e-19 * N_REF * std::sqrt((1e-5 + 1.0) * 100.0) * spre * PeakFactor(100, 1e4);
-  EXPECT_EQ(IntervalOf(s, std::sqrt((1e-5 + 1.0) * 1.0) * spre), 11);
-  for (int j = 13; j <= 98; ++j)
-    EXPECT_DOUBLE_EQ(IntervalMajorant(s, j), std::max(at1, at100)) << j;
+  const double dv = s.velocityIntervalWidth;
+  EXPECT_EQ(IntervalOf(s, std::sqrt((1e-5 + 1.0) * 1.0) * s.flags.speedPerRootEnergy), 11);
+  for (int j = 13; j <= 98; ++j) {
+    // The neighbour above sets it: N sigma times its upper edge speed, lifted by the peak
+    // factor of that interval's energies.
+    const double top = double(j + 1) * dv;
+    const double nuTop = 1e-19 * N_REF * top;
+    EXPECT_GE(IntervalMajorant(s, j), nuTop) << j;
+    const double lift = PeakFactor(double(j * j), double((j + 1) * (j + 1)));
+    EXPECT_LE(IntervalMajorant(s, j), nuTop * lift * (1.0 + 1e-12)) << j;
+  }
   EXPECT_EQ(s.collisionlessIntervals, 0);
+}
+
+// The Reid ramp: elastic 6e-20 m2, excitation 1e-19 (E - 0.2) m2 from 0.2 eV, tabulated at
+// 0.2, 1.2 and 1e4 eV only, so one grid segment spans 1.2 eV to 1e4 eV.
+void LoadReidRamp()
+{
+  ClearGas();
+  AddSpecies("ReidRamp");
+  AddProcess(
+    tables::KIND_ELASTIC, 1, { { 0, 6e-20 }, { 1, 6e-20 }, { 1e4, 6e-20 } }, 0.0, 1.37145e-4);
+  AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 0.2, 0 }, { 1.2, 1e-19 }, { 1e4, 9.9998e-16 } }, 0.2);
+}
+
+// True frequency of group g at any centre-of-mass energy E within the grid.
+double TrueFrequencyAt(const EngineState& s, int g, double E)
+{
+  int i = 1;
+  while (i + 1 < s.gridPointCount && s.mergedEnergyGrid[i + 1] <= E)
+    ++i;
+  const double lo = s.mergedEnergyGrid[i];
+  const double hi = s.mergedEnergyGrid[i + 1];
+  return TrueGroupFrequency(s, g, i, hi > lo ? (E - lo) / (hi - lo) : 0.0);
+}
+
+TEST(MajorantTest, SparseRampMajorantBoundsAndFollowsTheTrueFrequency)
+{
+  LoadReidRamp();
+  for (const double gasTemperature : { 0.0, 300.0 }) {
+    for (const double maximumEnergy : { 10.0, 1000.0 }) {
+      run::RunConditions rc = PlainConditions();
+      rc.electricFieldN = 24.0;
+      rc.gasTemperature = gasTemperature;
+      rc.maximumEnergy = maximumEnergy;
+      EngineState& s = FreshState();
+      SetUpRun(s, rc);
+      ASSERT_EQ(s.targetGroupCount, 1);
+      const double dv = s.velocityIntervalWidth;
+      const double rootR1 = std::sqrt(s.groupMassRatio[1] + 1.0) * s.flags.speedPerRootEnergy;
+      const double thermal = 8.0 * s.groupThermalSpeed[1];
+      const int W = int((s.largestStep * std::abs(s.flags.aL) + thermal) / dv);
+      // Energies between and at the grid points, up to the top of the speed range.
+      for (int n = 0; n <= 3000; ++n) {
+        const double E = 1e-3 * std::pow(maximumEnergy / 1e-3, n / 3000.0);
+        const double nu = TrueFrequencyAt(s, 1, E);
+        const double relative = std::sqrt(E) * rootR1;
+        // Never below the true frequency for any particle speed that meets this relative
+        // speed (targets within eight thermal speeds).
+        for (const double v : { relative - thermal, relative, relative + thermal })
+          ASSERT_GE(IntervalMajorant(s, IntervalOf(s, std::max(v, 0.0))), nu)
+            << "T " << gasTemperature << " E " << E;
+        // Above 1.2 eV, within a small factor of the largest true frequency the sliding
+        // window reaches (it rises with the speed here); far below the 1e4 eV value.
+        const int J = IntervalOf(s, relative);
+        if (E > 1.25 && J + W + 1 < s.intervalCount) {
+          const double reach = double(J + W + 1) * dv + thermal;
+          const double nuReach = TrueFrequencyAt(s, 1, (reach / rootR1) * (reach / rootR1));
+          EXPECT_LE(IntervalMajorant(s, J), 1.2 * nuReach)
+            << "T " << gasTemperature << " E " << E << " E max " << maximumEnergy;
+        }
+      }
+    }
+  }
 }
 
 TEST(MajorantTest, SlidingMaximumCoversTheReachOfOneLargestStep)
@@ -251,10 +319,9 @@ TEST(MajorantTest, SlidingMaximumCoversTheReachOfOneLargestStep)
       EXPECT_EQ(IntervalMajorant(s, N - W - 1), IntervalMajorant(s, N));
       EXPECT_LT(IntervalMajorant(s, N - W - 2), IntervalMajorant(s, N));
     } else {
-      // The peak at 1 eV bridges up to the interval of the next grid point, 2 eV.
-      const int top = IntervalOf(s, std::sqrt((1e-5 + 1.0) * 2.0) * s.flags.speedPerRootEnergy);
-      EXPECT_EQ(IntervalMajorant(s, top + W + 1), IntervalMajorant(s, 1));
-      EXPECT_LT(IntervalMajorant(s, top + W + 2), IntervalMajorant(s, 1));
+      // The peak lies in the first interval (the lifted 1 eV value bounds the speeds from 0).
+      EXPECT_EQ(IntervalMajorant(s, W + 2), IntervalMajorant(s, 1));
+      EXPECT_LT(IntervalMajorant(s, W + 3), IntervalMajorant(s, 1));
     }
   }
 }
