@@ -17,57 +17,13 @@ namespace {
 using std::int32_t;
 using std::uint32_t;
 
-// ---- 32-bit word arithmetic --------------------------------------------------------------
-// The generators are defined on 32-bit two's-complement words that wrap around; doing the
-// arithmetic on uint32_t keeps every overflow defined and the results bit-exact.
+// The word arithmetic, the congruential generator and the stream steps live in the header
+// (detail), where the inline path of NextUniform uses them.
+using namespace detail;
 
-constexpr uint32_t U(int32_t a)
-{
-  return static_cast<uint32_t>(a);
-}
-constexpr int32_t S(uint32_t a)
-{
-  return static_cast<int32_t>(a);
-}
-constexpr int32_t Add(int32_t a, int32_t b)
-{
-  return S(U(a) + U(b));
-}
-constexpr int32_t Sub(int32_t a, int32_t b)
-{
-  return S(U(a) - U(b));
-}
-constexpr int32_t Mul(int32_t a, int32_t b)
-{
-  return S(U(a) * U(b));
-}
 constexpr int32_t Abs(int32_t a)
 {
   return a < 0 ? S(0u - U(a)) : a;
-}
-constexpr int32_t ShiftLeft(int32_t a, int s)
-{
-  return S(U(a) << s);
-}
-//! Logical (unsigned) right shift.
-constexpr int32_t ShiftRight(int32_t a, int s)
-{
-  return S(U(a) >> s);
-}
-//! Marsaglia's xorshift with the triple (a, b, c): left, unsigned right, left.
-constexpr int32_t XorShift(int32_t x, int a, int b, int c)
-{
-  x ^= ShiftLeft(x, a);
-  x ^= ShiftRight(x, b);
-  x ^= ShiftLeft(x, c);
-  return x;
-}
-//! x' = a x mod m by Schrage's method (m = a q + r), with the published wrap-around forms.
-constexpr int32_t SchrageStep(int32_t x, int32_t a, int32_t q, int32_t r, int32_t m)
-{
-  const int32_t k = x / q;
-  const int32_t y = Sub(Mul(a, Sub(x, Mul(k, q))), Mul(k, r));
-  return y < 0 ? Add(y, m) : y;
 }
 constexpr int32_t ParkMillerStep(int32_t x)
 {
@@ -83,15 +39,6 @@ int32_t TruncateToInt32(double x)
   if (x <= -2147483648.0)
     return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(x);
-}
-
-// ---- The two standard generators ---------------------------------------------------------
-
-//! 69069 congruential generator on `seed`, in [0, 1) (single precision, exact).
-inline float CongruentialUniform(int32_t& seed)
-{
-  seed = Add(Mul(69069, seed), 1);
-  return static_cast<float>(U(seed) >> 8) * 0x1p-24f;
 }
 
 // ---- Classic single-precision generators (Numerical Recipes, 2nd edition) ------------------
@@ -228,46 +175,6 @@ void RanInitState(StreamState& s, int32_t seed)
   s.scale = -4.6566125955216364e-10f;
 }
 
-//! How one stream updates its shift word n and auxiliary word m.
-struct StreamVariant
-{
-  int a, b, c;       //!< xorshift triple of n
-  int32_t nOneValue; //!< replaces n = 1 (0: no replacement)
-  int mKind;         //!< 0 none, 1 xorshift (ma, mb, mc), 2 congruential
-  int ma, mb, mc;
-};
-
-constexpr StreamVariant RAN0_STREAM1{ 13, 17, 5, 0, 0, 0, 0, 0 };
-constexpr StreamVariant RAN1_STREAM1{ 13, 17, 5, 270369, 1, 5, 13, 6 };
-constexpr StreamVariant RAN2_STREAM1{ 13, 17, 5, 0, 2, 0, 0, 0 };
-constexpr StreamVariant RAN0_STREAM2{ 5, 13, 6, 0, 0, 0, 0, 0 };
-constexpr StreamVariant RAN1_STREAM2{ 5, 9, 7, 4257, 1, 13, 17, 15 };
-constexpr StreamVariant RAN2_STREAM2{ 5, 13, 6, 0, 2, 0, 0, 0 };
-
-//! One step of a stream; in (0, 1), single precision.
-template<const StreamVariant& V>
-inline float StreamStep(StreamState& s)
-{
-  int32_t x = Sub(s.i, s.k);
-  if (x < 0)
-    x = Add(x, 2147483579);
-  s.i = s.j;
-  s.j = s.k;
-  s.k = x;
-  s.n = XorShift(s.n, V.a, V.b, V.c);
-  if (V.nOneValue != 0 && s.n == 1)
-    s.n = V.nOneValue;
-  int32_t t = s.k ^ s.n;
-  if constexpr (V.mKind == 1) {
-    s.m = XorShift(s.m, V.ma, V.mb, V.mc);
-    t = Add(t, s.m);
-  } else if constexpr (V.mKind == 2) {
-    s.m = Add(Mul(69069, s.m), 820265819);
-    t = Add(t, s.m);
-  }
-  return s.scale * static_cast<float>(t < 0 ? t : ~t);
-}
-
 //! Stream 1 gives the coarse digits in steps of 2e-7, stream 2 the fine ones.
 inline double CombineTwo(float u1, float u2)
 {
@@ -332,17 +239,6 @@ const auto processStart = std::chrono::steady_clock::now();
 
 // ---- Public functions --------------------------------------------------------------------
 
-double StandardUniform(RandomState& rng)
-{
-  // Words set out of their range wrap around instead of overflowing.
-  rng.s1 = SchrageStep(rng.s1, 40014, 53668, 12211, 2147483563);
-  rng.s2 = SchrageStep(rng.s2, 40692, 52774, 3791, 2147483399);
-  int32_t z = Sub(rng.s1, rng.s2);
-  if (z < 1)
-    z = Add(z, 2147483562);
-  return z * 4.65661305739176e-10;
-}
-
 void SeedStandardUniform(RandomState& rng, std::int32_t s1, std::int32_t s2)
 {
   rng.s1 = s1;
@@ -377,7 +273,7 @@ void SeedStandardUniformFromClock(RandomState& rng)
   SeedStandardUniformFromValue(rng, static_cast<std::uint32_t>(sum));
 }
 
-void NextUniform(RandomState& rng, std::int32_t choice, double& value)
+void NextUniformOutOfLine(RandomState& rng, std::int32_t choice, double& value)
 {
   if (!rng.seeded) {
     rng.seeded = true;

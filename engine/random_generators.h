@@ -79,14 +79,180 @@ struct RandomState
 //! The one instance the program uses for its whole life (runs continue each other's streams).
 extern RandomState programRandom;
 
+// ---- Inline hot path ---------------------------------------------------------------------
+// Every gas event draws several numbers, so the common generators are stepped inline at the
+// call site; the table-driven choices and every first use go through NextUniformOutOfLine.
+// The 32-bit generator words wrap around: the arithmetic runs on uint32_t, where overflow is
+// defined, and the results are bit-exact.
+
+namespace detail {
+
+constexpr std::uint32_t U(std::int32_t a)
+{
+  return static_cast<std::uint32_t>(a);
+}
+constexpr std::int32_t S(std::uint32_t a)
+{
+  return static_cast<std::int32_t>(a);
+}
+constexpr std::int32_t Add(std::int32_t a, std::int32_t b)
+{
+  return S(U(a) + U(b));
+}
+constexpr std::int32_t Sub(std::int32_t a, std::int32_t b)
+{
+  return S(U(a) - U(b));
+}
+constexpr std::int32_t Mul(std::int32_t a, std::int32_t b)
+{
+  return S(U(a) * U(b));
+}
+constexpr std::int32_t ShiftLeft(std::int32_t a, int s)
+{
+  return S(U(a) << s);
+}
+//! Logical (unsigned) right shift.
+constexpr std::int32_t ShiftRight(std::int32_t a, int s)
+{
+  return S(U(a) >> s);
+}
+//! Marsaglia's xorshift with the triple (a, b, c): left, unsigned right, left.
+constexpr std::int32_t XorShift(std::int32_t x, int a, int b, int c)
+{
+  x ^= ShiftLeft(x, a);
+  x ^= ShiftRight(x, b);
+  x ^= ShiftLeft(x, c);
+  return x;
+}
+//! x' = a x mod m by Schrage's method (m = a q + r), with the published wrap-around forms.
+constexpr std::int32_t SchrageStep(std::int32_t x,
+                                   std::int32_t a,
+                                   std::int32_t q,
+                                   std::int32_t r,
+                                   std::int32_t m)
+{
+  const std::int32_t k = x / q;
+  const std::int32_t y = Sub(Mul(a, Sub(x, Mul(k, q))), Mul(k, r));
+  return y < 0 ? Add(y, m) : y;
+}
+
+//! 69069 congruential generator on `seed`, in [0, 1) (single precision, exact).
+inline float CongruentialUniform(std::int32_t& seed)
+{
+  seed = Add(Mul(69069, seed), 1);
+  return static_cast<float>(U(seed) >> 8) * 0x1p-24f;
+}
+
+//! How one stream of the random-state family updates its shift word n and auxiliary word m.
+struct StreamVariant
+{
+  int a, b, c;            //!< xorshift triple of n
+  std::int32_t nOneValue; //!< replaces n = 1 (0: no replacement)
+  int mKind;              //!< 0 none, 1 xorshift (ma, mb, mc), 2 congruential
+  int ma, mb, mc;
+};
+
+inline constexpr StreamVariant RAN0_STREAM1{ 13, 17, 5, 0, 0, 0, 0, 0 };
+inline constexpr StreamVariant RAN1_STREAM1{ 13, 17, 5, 270369, 1, 5, 13, 6 };
+inline constexpr StreamVariant RAN2_STREAM1{ 13, 17, 5, 0, 2, 0, 0, 0 };
+inline constexpr StreamVariant RAN0_STREAM2{ 5, 13, 6, 0, 0, 0, 0, 0 };
+inline constexpr StreamVariant RAN1_STREAM2{ 5, 9, 7, 4257, 1, 13, 17, 15 };
+inline constexpr StreamVariant RAN2_STREAM2{ 5, 13, 6, 0, 2, 0, 0, 0 };
+
+//! One step of a stream; in (0, 1), single precision.
+template<const StreamVariant& V>
+inline float StreamStep(StreamState& s)
+{
+  std::int32_t x = Sub(s.i, s.k);
+  if (x < 0)
+    x = Add(x, 2147483579);
+  s.i = s.j;
+  s.j = s.k;
+  s.k = x;
+  s.n = XorShift(s.n, V.a, V.b, V.c);
+  if (V.nOneValue != 0 && s.n == 1)
+    s.n = V.nOneValue;
+  std::int32_t t = s.k ^ s.n;
+  if constexpr (V.mKind == 1) {
+    s.m = XorShift(s.m, V.ma, V.mb, V.mc);
+    t = Add(t, s.m);
+  } else if constexpr (V.mKind == 2) {
+    s.m = Add(Mul(69069, s.m), 820265819);
+    t = Add(t, s.m);
+  }
+  return s.scale * static_cast<float>(t < 0 ? t : ~t);
+}
+
+} // namespace detail
+
 // ---- Functions ---------------------------------------------------------------------------
+
+//! L'Ecuyer's combined generator, in (0, 1).
+inline double StandardUniform(RandomState& rng)
+{
+  using namespace detail;
+  // Words set out of their range wrap around instead of overflowing.
+  rng.s1 = SchrageStep(rng.s1, 40014, 53668, 12211, 2147483563);
+  rng.s2 = SchrageStep(rng.s2, 40692, 52774, 3791, 2147483399);
+  std::int32_t z = Sub(rng.s1, rng.s2);
+  if (z < 1)
+    z = Add(z, 2147483562);
+  return z * 4.65661305739176e-10;
+}
+
+//! NextUniform for the choices and first uses the inline path leaves out.
+void NextUniformOutOfLine(RandomState& rng, std::int32_t choice, double& value);
 
 //! Draws one uniform number of generator `choice` (1..14; anything else acts as 13) into
 //! `value`; `value` is also the seed input of choices 6..8 at their first use.
-void NextUniform(RandomState& rng, std::int32_t choice, double& value);
-
-//! L'Ecuyer's combined generator, in (0, 1).
-double StandardUniform(RandomState& rng);
+inline void NextUniform(RandomState& rng, std::int32_t choice, double& value)
+{
+  using namespace detail;
+  if (rng.seeded) {
+    switch (choice) {
+      case 1:
+        value = 1.0 - CongruentialUniform(rng.generatorSeed);
+        return;
+      case 2:
+        if (rng.ran0Started) {
+          value = StreamStep<RAN0_STREAM1>(rng.ran0);
+          return;
+        }
+        break;
+      case 3:
+        if (rng.ran1Started) {
+          value = StreamStep<RAN1_STREAM1>(rng.ran1);
+          return;
+        }
+        break;
+      case 4:
+        if (rng.ran2Started) {
+          value = StreamStep<RAN2_STREAM1>(rng.ran2);
+          return;
+        }
+        break;
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+        break;
+      case 14: {
+        const double r1 = StandardUniform(rng);
+        const double r2 = StandardUniform(rng);
+        value = (static_cast<std::int32_t>(r1 * 1e8) + r2) * 1e-8;
+        return;
+      }
+      default:
+        value = StandardUniform(rng);
+        return;
+    }
+  }
+  NextUniformOutOfLine(rng, choice, value);
+}
 
 //! Seeds StandardUniform from the clock (seconds since 1970 + milliseconds since process start).
 void SeedStandardUniformFromClock(RandomState& rng);
