@@ -32,6 +32,104 @@ inline int VdfBin(double v, double maxSpeed, double bin)
   return q < double(FINE_VDF_BINS) ? int(q) + 1 : FINE_VDF_BINS;
 }
 
+// Two doubles in one SSE2 register. Arithmetic on pairs is element-wise, so every element gets
+// exactly the scalar result; the pairs only halve the instructions of the long tally rows.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+inline DoublePair LoadPair(const double* p)
+{
+  DoublePair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void StorePair(double* p, DoublePair v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+
+// dst[j] += src[j] for j = from..to (dst and src apart).
+inline void AddRange(double* dst, const double* src, int from, int to)
+{
+  int j = from;
+  for (; j + 3 <= to; j += 4) {
+    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j);
+    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2);
+    StorePair(dst + j, a);
+    StorePair(dst + j + 2, b);
+  }
+  for (; j <= to; ++j)
+    dst[j] += src[j];
+}
+
+// dst[j] += src[j] * scale for j = from..to (dst and src apart).
+inline void AddScaledRange(double* dst, const double* src, double scale, int from, int to)
+{
+  const DoublePair s = { scale, scale };
+  int j = from;
+  for (; j + 3 <= to; j += 4) {
+    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j) * s;
+    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2) * s;
+    StorePair(dst + j, a);
+    StorePair(dst + j + 2, b);
+  }
+  for (; j <= to; ++j)
+    dst[j] += src[j] * scale;
+}
+
+// Tally ranges [from, to] that events, flights and population changes can reach under c:
+// A0..A42 always (A43..A53 only with AC or B), and from A60 the process blocks and species,
+// without the reverse block unless superelastic events are sampled.
+struct ReachableTallies
+{
+  int count;
+  int from[3];
+  int to[3];
+};
+
+inline ReachableTallies Reachable(const SamplingConfig& c)
+{
+  const int M = c.tallyCount;
+  const int np = c.processCount;
+  ReachableTallies r{};
+  auto add = [&](int from, int to) {
+    to = std::min(to, M);
+    if (from <= to) {
+      r.from[r.count] = from;
+      r.to[r.count] = to;
+      ++r.count;
+    }
+  };
+  add(0, c.acField || c.magneticField ? B_VT_VX : PT_XX_T);
+  if (c.superelastics) {
+    add(A_PROCESS0, M);
+  } else {
+    add(A_PROCESS0, A_PROCESS0 + np);
+    add(A_PROCESS0 + 2 * np + 1, M);
+  }
+  return r;
+}
+
+// Production rate of an event: sum of growth weight x nu_k over its group. Processes of zero
+// weight add nothing, so the prepared list skips them and keeps the sum's order.
+inline double ProductionRate(const SamplingConfig& c, const GasEventSample& e)
+{
+  const double* weight = c.processGrowthWeight;
+  const double* nu = e.nu;
+  const int first = e.firstProcess;
+  const int last = e.lastProcess;
+  double production = 0.0;
+  if (c.prepared && first >= 1 && first <= c.processCount + 1) {
+    for (int j = c.growthListFrom[first]; c.growthList[j] <= last; ++j) {
+      const int k = c.growthList[j];
+      production += weight[k] * nu[k];
+    }
+  } else {
+    for (int k = first; k <= last; ++k)
+      production += weight[k] * nu[k];
+  }
+  return production;
+}
+
 // Window moments of an event whose particle time has passed one relaxation time.
 inline void SampleWindowMoments(double* A, const SamplingConfig& c, const GasEventSample& e)
 {
@@ -77,9 +175,7 @@ inline void SampleWindowMoments(double* A, const SamplingConfig& c, const GasEve
   if (c.growthMode == 1) {
     // Growth weight: this event's net production rate (scaled from the group to the whole
     // majorant) less the ensemble's, times the event weight.
-    double production = 0.0;
-    for (int k = e.firstProcess; k <= e.lastProcess; ++k)
-      production += c.processGrowthWeight[k] * e.nu[k];
+    const double production = ProductionRate(c, e);
     const double G = (production * e.nuGas / e.nuGroup - e.netGrowthRate) * w;
 
     A[PT_XL] += xL * G;
@@ -126,6 +222,20 @@ void FillProcessGrowthWeights(const std::int32_t* kind,
   }
 }
 
+void PrepareSamplingConfig(SamplingConfig& c)
+{
+  const int np = std::clamp(c.processCount, 0, tables::MAX_PROCESSES);
+  int count = 0;
+  for (int k = 1; k <= np; ++k) {
+    c.growthListFrom[k] = count;
+    if (c.processGrowthWeight != nullptr && c.processGrowthWeight[k] != 0.0)
+      c.growthList[count++] = k;
+  }
+  c.growthListFrom[np + 1] = count;
+  c.growthList[count] = tables::MAX_PROCESSES + 1;
+  c.prepared = true;
+}
+
 void ResetRecordsForNewRun(ParticleRecord* records, int count, int tallyCount)
 {
   const int last = W_TALLY0 + tallyCount;
@@ -162,9 +272,27 @@ void BeginParticleStep(double* scratch, int tallyCount)
 
 void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCount)
 {
+  AddRange(record.Tallies(), scratch, 0, tallyCount);
+}
+
+void BeginParticleStep(double* scratch, const SamplingConfig& c)
+{
+  const ReachableTallies r = Reachable(c);
+  for (int i = 0; i < r.count; ++i)
+    std::fill(scratch + r.from[i], scratch + r.to[i] + 1, 0.0);
+}
+
+void EndParticleStep(ParticleRecord& record,
+                     const double* scratch,
+                     const SamplingConfig& c,
+                     StepSums& sums)
+{
   double* A = record.Tallies();
-  for (int j = 0; j <= tallyCount; ++j)
-    A[j] += scratch[j];
+  const ReachableTallies r = Reachable(c);
+  for (int i = 0; i < r.count; ++i)
+    AddRange(A, scratch, r.from[i], r.to[i]);
+  AddRange(sums.S, A, 0, 60);
+  sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
 }
 
 void SampleGasEvent(double* A,
@@ -210,9 +338,7 @@ void SampleGasEvent(double* A,
     SampleWindowMoments(A, c, e);
 
   const double perGroup = 1.0 / e.nuGroup;
-  double* forward = A + A_PROCESS0;
-  for (int k = e.firstProcess; k <= e.lastProcess; ++k)
-    forward[k] += e.nu[k] * perGroup;
+  AddScaledRange(A + A_PROCESS0, e.nu, perGroup, e.firstProcess, e.lastProcess);
   if (c.superelastics) {
     double* reverse = A + A_PROCESS0 + c.processCount;
     for (int k = e.firstProcess; k <= e.lastProcess; ++k) {
@@ -273,8 +399,7 @@ StepSums SumStepTallies(const ParticleRecord* records, const SamplingConfig& c)
   StepSums s{};
   for (int n = 1; n <= c.particleCount; ++n) {
     const double* A = records[n].Tallies();
-    for (int j = 0; j <= 60; ++j)
-      s.S[j] += A[j];
+    AddRange(s.S, A, 0, 60);
     s.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
   }
   return s;

@@ -2,16 +2,19 @@
 //! reference, and the per-step relaxation, time-quantum and decay bookkeeping.
 //
 // How the step loop uses this file (tallies always go to a per-step scratch copy):
+//   every call:     PrepareSamplingConfig after the config is filled
 //   new run:        ResetRecordsForNewRun, ClearHistograms, ResetStepState
 //   statistics reset (mode 3): ResetTallies, ClearHistograms
-//   each particle and step:  BeginParticleStep(scratch) ... EndParticleStep(record, scratch)
+//   each particle and step:  BeginParticleStep(scratch, c) ... EndParticleStep(record,
+//     scratch, c, sums), which also gathers the step sums (records in order 1..Np)
 //     every flight:  AddFlightDisplacement (DC) or AddFlightPhaseIntegrals (AC)
 //     flight cut at the sampling instant: MoveSlidingReference
 //     every gas event (real or null), after the process choice, before the velocity
 //       changes: SampleGasEvent (also counts gasEventCount; the caller counts null events)
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
-//   after the last particle of a step: SumStepTallies, the growth update (netGrowthRate, the
+//   after the last particle of a step: the sums (or SumStepTallies), the growth update
+//   (netGrowthRate, the
 //     spatial growth coefficient, the channel and electron-electron frequencies), then
 //     UpdateAfterStep.
 // Record arrays are the engine's 1-based ParticleRecord arrays (records[1..count]); tally
@@ -53,6 +56,14 @@ struct SamplingConfig
   double aT;
   double omega; //!< [rad/s] AC angular frequency
   double relaxationMultiplier;
+
+  // ---- Derived by PrepareSamplingConfig from the fields above ----------------------------
+  bool prepared; //!< the lists below are filled (else events walk every process)
+  //! Processes of non-zero growth weight in ascending order, closed by a sentinel above
+  //! every process number: an event's production rate sums only these.
+  std::int32_t growthList[tables::MAX_PROCESSES + 1];
+  //! [k 1..np+1] position in growthList of the first process numbered k or above.
+  std::int32_t growthListFrom[tables::MAX_PROCESSES + 2];
 };
 
 //! One gas event as the collision code sees it when it samples.
@@ -82,6 +93,10 @@ struct StepSums
 
 // ---- Set-up and resets -------------------------------------------------------------------
 
+//! Derives the event lists of c from its fields (processCount, processGrowthWeight); the frame
+//! calls it after filling c. An unprepared config gives the same sums, more slowly.
+void PrepareSamplingConfig(SamplingConfig& c);
+
 //! Fills processGrowthWeight from the kinds and lower-state weights (both 1-based).
 void FillProcessGrowthWeights(const std::int32_t* kind,
                               const double* lowerStateWeight,
@@ -101,6 +116,18 @@ void ResetStepState(StepState& st, double relaxationTime, double timeQuantum, do
 void BeginParticleStep(double* scratch, int tallyCount);
 //! Adds the scratch tallies into the record at the end of the particle's step.
 void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCount);
+
+//! Zeroes the scratch tallies the configuration can reach (see EndParticleStep below); the
+//! others are never read.
+void BeginParticleStep(double* scratch, const SamplingConfig& c);
+//! Adds the scratch tallies the configuration can reach into the record, then the record's
+//! A0..A60 and A4^2 into sums. Ending the particles 1..Np of a step in order, starting from
+//! zero sums, gives exactly SumStepTallies's sums, without a second pass over the records.
+//! Tallies out of reach: A43..A59 without AC and B; the reverse block without superelastics.
+void EndParticleStep(ParticleRecord& record,
+                     const double* scratch,
+                     const SamplingConfig& c,
+                     StepSums& sums);
 
 //! Flight tallies of a DC field: the displacements of the flight. L always; X with B; T with
 //! B and an oblique geometry.

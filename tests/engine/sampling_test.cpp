@@ -474,5 +474,126 @@ TEST_F(SamplingFixture, ScratchAndResets)
   EXPECT_EQ(p.word[W_RESERVED_LAST], 0.0);
 }
 
+// Everything a particle's step can add to its scratch under c: an event past tau, a flight
+// (AC or DC as c says), collisions, population changes and a sampling instant.
+void TallyWholeStep(double* A,
+                    const SamplingConfig& c,
+                    const GasEventSample& e,
+                    StepState& st,
+                    FineHistograms& h)
+{
+  SampleGasEvent(A, c, e, st, h);
+  if (c.acField)
+    AddFlightPhaseIntegrals(A, c, 0.13, 0.17, 0.19, 0.23);
+  else
+    AddFlightDisplacement(A, c, 0.3, 0.7, 1.1);
+  TallyCollision(A, c, 2.9, 0.31, 1);
+  TallyIonization(A);
+  TallyAttachment(A);
+  TallyRunaway(A, c);
+  TallyClone(A, 3.7);
+  TallyReplacement(A, 0.41);
+  TallyBeamRemoval(A, 4.3, true, 3);
+  double x[3] = { 0.3, 0.5, 0.7 }, r[3] = { 0.11, 0.13, 0.17 };
+  double t = 2.5, rt = 0.9;
+  MoveSlidingReference(A, c, x, t, r, rt);
+}
+
+// The step loop's path (scratch limited to the reachable tallies, sums taken as the records
+// end) must give bit for bit what the full scratch and SumStepTallies give, in every
+// configuration; a scratch word the limited path forgets shows as a lost tally.
+TEST_F(SamplingFixture, LimitedScratchAndStepSumsMatchTheFullPath)
+{
+  struct Case
+  {
+    const char* name;
+    bool ac, b, oblique, highOrder, superelastics;
+    int growth;
+  };
+  const Case cases[] = {
+    { "DC, no B", false, false, false, true, false, 0 },
+    { "DC, no B, PT", false, false, false, true, false, 1 },
+    { "DC, no B, SST", false, false, false, false, false, 2 },
+    { "DC, B, PT", false, true, false, false, false, 1 },
+    { "DC, oblique B, superelastic", false, true, true, false, true, 0 },
+    { "AC, no B, oblique", true, false, true, false, false, 0 },
+    { "AC, B, superelastic, PT", true, true, false, false, true, 1 },
+  };
+  e.x[0] = 0.7; // values whose products round, so that any change of order would show
+  e.v[1] = 0.3;
+  e.w = 0.37;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.acField = k.ac;
+    c.magneticField = k.b;
+    c.oblique = k.oblique;
+    c.highOrderSums = k.highOrder;
+    c.superelastics = k.superelastics;
+    c.growthMode = k.growth;
+    std::vector<ParticleRecord> full(3), limited(3);
+    for (int n = 1; n <= 2; ++n)
+      for (int j = 0; j <= c.tallyCount; ++j)
+        full[n].Tallies()[j] = limited[n].Tallies()[j] = 0.1 * (j + n);
+    std::vector<double> scratch(MAX_TALLY_COUNT + 1);
+    StepSums sums{};
+    for (int n = 1; n <= 2; ++n) {
+      BeginParticleStep(scratch.data(), c.tallyCount);
+      TallyWholeStep(scratch.data(), c, e, st, *h);
+      EndParticleStep(full[n], scratch.data(), c.tallyCount);
+
+      std::fill(scratch.begin(), scratch.end(), std::nan("")); // unreachable words unread
+      BeginParticleStep(scratch.data(), c);
+      TallyWholeStep(scratch.data(), c, e, st, *h);
+      EndParticleStep(limited[n], scratch.data(), c, sums);
+    }
+    for (int n = 1; n <= 2; ++n)
+      for (int j = 0; j <= c.tallyCount; ++j)
+        ASSERT_EQ(limited[n].Tallies()[j], full[n].Tallies()[j]) << "record " << n << " A" << j;
+    const StepSums expected = SumStepTallies(full.data(), c);
+    for (int j = 0; j <= 60; ++j)
+      ASSERT_EQ(sums.S[j], expected.S[j]) << "S" << j;
+    EXPECT_EQ(sums.driftSquares, expected.driftSquares);
+  }
+}
+
+// The prepared list of growth processes gives the walk's production rate exactly, for groups
+// holding one, two or none of them.
+TEST_F(SamplingFixture, PreparedGrowthListGivesTheSameProduction)
+{
+  const std::int32_t kinds[7] = { 0,
+                                  tables::KIND_ELASTIC,
+                                  tables::KIND_IONIZATION,
+                                  tables::KIND_EXCITATION,
+                                  tables::KIND_ATTACHMENT,
+                                  tables::KIND_ELASTIC,
+                                  tables::KIND_IONIZATION };
+  const double weights[7] = { 0, 1.0, 0.3, 1.0, 0.7, 1.0, 0.9 };
+  double growth[7] = {};
+  FillProcessGrowthWeights(kinds, weights, 6, growth);
+  const double frequencies[7] = { 0, 1.1, 2.3, 3.7, 4.1, 5.3, 6.7 };
+  c.processCount = 6;
+  c.tallyCount = TallyCount(6, 1);
+  c.processKind = kinds;
+  c.processGrowthWeight = growth;
+  c.growthMode = 1;
+  e.nu = frequencies;
+  e.nuGroup = 3.3;
+  const int groups[][2] = { { 1, 6 }, { 1, 1 }, { 2, 4 }, { 3, 3 }, { 5, 6 }, { 6, 6 } };
+  for (const auto& g : groups) {
+    SCOPED_TRACE(testing::Message() << g[0] << ".." << g[1]);
+    e.firstProcess = g[0];
+    e.lastProcess = g[1];
+    c.prepared = false;
+    std::fill(A.begin(), A.end(), 0.0);
+    SampleGasEvent(A.data(), c, e, st, *h);
+    const std::vector<double> walked = A;
+    PrepareSamplingConfig(c);
+    std::fill(A.begin(), A.end(), 0.0);
+    SampleGasEvent(A.data(), c, e, st, *h);
+    EXPECT_EQ(A, walked);
+  }
+  EXPECT_NE(A[PT_T], 0.0);
+}
+
 } // namespace
 } // namespace zolt::engine
