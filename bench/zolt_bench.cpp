@@ -4,6 +4,7 @@
 //   zolt-bench --file F --species A,B [--fractions 0.8,0.2] [--en 100] [--chunks 10] ...
 //
 // Every run condition has an option (named below); omitted ones take the settings' defaults.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,12 +126,25 @@ int main(int argc, char** argv)
                               std::int32_t(1 + (seed * 7919) % 2147483397));
   const int chunks = integer("chunks", 10);
 
+  // Every chunk is timed: the longest one is how long Stop may wait; the chunks after the first
+  // (which also sets the run up) give the steady cost per event.
   std::int32_t status = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < chunks; ++k)
+  double seconds = 0.0;
+  double longestChunk = 0.0;
+  double laterSeconds = 0.0;
+  long long firstChunkEvents = 0;
+  for (int k = 0; k < chunks; ++k) {
+    const auto start = std::chrono::steady_clock::now();
     engine::SimulateRunChunk(1, 1.0, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
-  const double seconds =
-    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double chunkSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += chunkSeconds;
+    longestChunk = std::max(longestChunk, chunkSeconds);
+    if (k == 0)
+      firstChunkEvents = static_cast<long long>(engine::engineState.step.gasEventCount);
+    else
+      laterSeconds += chunkSeconds;
+  }
 
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
     if (run::resultLabels[q].IsBlank())
@@ -150,5 +164,11 @@ int main(int argc, char** argv)
   std::printf("gas_events = %lld\n", static_cast<long long>(events));
   std::printf("seconds = %.3f\n", seconds);
   std::printf("ns_per_event = %.2f\n", events > 0 ? seconds * 1e9 / double(events) : 0.0);
+  const long long laterEvents = static_cast<long long>(events) - firstChunkEvents;
+  std::printf("chunk_ms_mean = %.1f\n", chunks > 0 ? seconds * 1e3 / chunks : 0.0);
+  std::printf("chunk_ms_max = %.1f\n", longestChunk * 1e3);
+  std::printf("events_per_chunk = %.0f\n", chunks > 0 ? double(events) / chunks : 0.0);
+  std::printf("steady_ns_per_event = %.2f\n",
+              laterEvents > 0 ? laterSeconds * 1e9 / double(laterEvents) : 0.0);
   return 0;
 }
