@@ -240,6 +240,9 @@ TEST(BenchmarkGasTest, LucasSaeleeIonisationTemporalGrowth)
   c.electricFieldN = 10.0;
   c.gasTemperature = 0.0;
   c.growthModel = 1;
+  // The bulk values divide each particle's growth sums by its own weight; that ratio settles
+  // only over a long time per particle, which few particles reach soonest.
+  c.particleCount = 100;
   const RunResults r = Simulate(c, 6);
   EXPECT_EQ(r.status, 0);
   ExpectAgrees("<eps>", r.value(1), r.error(1), 4.97, PUBLISHED, 0.03);
@@ -279,6 +282,9 @@ TEST(BenchmarkGasTest, LucasSaeleeAttachmentTemporalGrowth)
   c.electricFieldN = 10.0;
   c.gasTemperature = 0.0;
   c.growthModel = 1;
+  // The bulk values divide each particle's growth sums by its own weight; that ratio settles
+  // only over a long time per particle, which few particles reach soonest.
+  c.particleCount = 100;
   const RunResults r = Simulate(c, 6);
   EXPECT_EQ(r.status, 0);
   ExpectAgrees("<eps>", r.value(1), r.error(1), 5.43, PUBLISHED, 0.03);
