@@ -177,6 +177,9 @@ inline void SampleWindowMoments(double* A, const SamplingConfig& c, const GasEve
     // majorant) less the ensemble's, times the event weight.
     const double production = ProductionRate(c, e);
     const double G = (production * e.nuGas / e.nuGroup - e.netGrowthRate) * w;
+    // A zero weight (no production at this event, none in the ensemble) adds only zeros.
+    if (G == 0.0)
+      return;
 
     A[PT_XL] += xL * G;
     A[PT_T] += t * G;
