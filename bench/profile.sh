@@ -4,14 +4,15 @@
 #   bench/profile.sh [callgrind|perf] BENCH [zolt-bench options...]
 #
 # callgrind (default): instructions per gas event by function, deterministic, about 50 times
-# slower than a normal run, so give it one or two chunks. perf: sampled time shares.
+# slower than a normal run, so give it two chunks (the first, with the set-up and the early
+# relaxation, is left out of the profile). perf: sampled time shares of the whole run.
 # Build BENCH from a Release tree with -g added (CMAKE_CXX_FLAGS=-g) for line numbers;
 # -g does not change the generated code.
 #
 # Example:
 #   bench/profile.sh callgrind build/rel/bench/zolt-bench \
 #     --file ../shared/data/cross-sections/ISTLisbon_Ar_LXCat.txt --species Ar \
-#     --en 100 --temp 300 --particles 400 --chunks 1
+#     --en 100 --temp 300 --particles 400 --chunks 2
 set -euo pipefail
 
 tool=callgrind
@@ -30,12 +31,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [[ $tool == callgrind ]]; then
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$bench" "$@" \
+  valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$work/cg.out" "$bench" "$@" \
     >"$work/stdout" 2>"$work/stderr"
-  events=$(awk '/^gas_events =/ {print $3}' "$work/stdout")
-  echo "gas events: $events"
+  # With more than one chunk zolt-bench restarts the profile after the first chunk (the
+  # set-up and the early relaxation), so the figures are per steady gas event.
+  events=$(awk '/^steady_gas_events =/ && $3 > 0 {print $3}' "$work/stdout")
+  if [[ -z $events ]]; then
+    events=$(awk '/^gas_events =/ {print $3}' "$work/stdout")
+  fi
+  echo "gas events profiled: $events"
   echo "instructions per gas event, by function:"
-  callgrind_annotate "$work/cg.out" 2>/dev/null |
+  callgrind_annotate --auto=no "$work/cg.out" 2>/dev/null |
     grep -E '^ *[0-9,]+ \(' | head -25 |
     awk -v ev="$events" '{ n = $1; gsub(",", "", n); $1 = ""; $2 = "";
                            printf "%9.1f %s\n", n / ev, substr($0, 1, 110) }'

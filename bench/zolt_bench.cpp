@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZOLT_BENCH_START_PROFILE() CALLGRIND_START_INSTRUMENTATION
+#else
+#define ZOLT_BENCH_START_PROFILE() ((void)0)
+#endif
+
 #include "collisions/species_list.h"
 #include "engine/chunk.h"
 #include "engine/engine_state.h"
@@ -133,6 +140,10 @@ int main(int argc, char** argv)
   double longestChunk = 0.0;
   double laterSeconds = 0.0;
   long long firstChunkEvents = 0;
+  // Under callgrind --instr-atstart=no (bench/profile.sh) the profile covers the chunks after
+  // the first, or the only one; outside valgrind this does nothing.
+  if (chunks == 1)
+    ZOLT_BENCH_START_PROFILE();
   for (int k = 0; k < chunks; ++k) {
     const auto start = std::chrono::steady_clock::now();
     engine::SimulateRunChunk(1, 1.0, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
@@ -140,10 +151,13 @@ int main(int argc, char** argv)
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     seconds += chunkSeconds;
     longestChunk = std::max(longestChunk, chunkSeconds);
-    if (k == 0)
+    if (k == 0) {
       firstChunkEvents = static_cast<long long>(engine::engineState.step.gasEventCount);
-    else
+      if (chunks > 1)
+        ZOLT_BENCH_START_PROFILE();
+    } else {
       laterSeconds += chunkSeconds;
+    }
   }
 
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
@@ -168,6 +182,7 @@ int main(int argc, char** argv)
   std::printf("chunk_ms_mean = %.1f\n", chunks > 0 ? seconds * 1e3 / chunks : 0.0);
   std::printf("chunk_ms_max = %.1f\n", longestChunk * 1e3);
   std::printf("events_per_chunk = %.0f\n", chunks > 0 ? double(events) / chunks : 0.0);
+  std::printf("steady_gas_events = %lld\n", laterEvents);
   std::printf("steady_ns_per_event = %.2f\n",
               laterEvents > 0 ? laterSeconds * 1e9 / double(laterEvents) : 0.0);
   return 0;
