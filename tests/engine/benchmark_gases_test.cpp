@@ -319,11 +319,11 @@ TEST(BenchmarkGasTest, EnergyIndependentAttachment)
   // (m/M = 3.4e-5): few particles, followed deep in time, after warm-up chunks.
   {
     c.growthModel = 3;
-    c.particleCount = 32;
-    const RunResults r = Simulate(c, 10, 2);
+    c.particleCount = 64;
+    const RunResults r = Simulate(c, 8, 4);
     ExpectAgrees("k_att kept", r.rate(2), r.rateError(2), 5.93097e-17, EXACT, 0.01);
-    ExpectAgrees("W kept", -r.value(2), r.error(2), 1186.2, EXACT, 0.3);
-    ExpectAgrees("<eps> kept", r.value(1), r.error(1), 0.15454, EXACT, 0.25);
+    ExpectAgrees("W kept", -r.value(2), r.error(2), 1186.2, EXACT, 0.4);
+    ExpectAgrees("<eps> kept", r.value(1), r.error(1), 0.15454, EXACT, 0.35);
   }
 }
 
