@@ -193,6 +193,7 @@ StepLoopCounters RunSteps(EngineState& s,
     k.channels = k.growthChannel + k.electronElectron;
 
     double advancedSum = 0.0;
+    StepSums sums{}; // gathered as each particle's step ends
     for (int n = 1; n <= np; ++n) {
       c.particle = n;
       ParticleRecord& rec = s.records[n];
@@ -205,14 +206,13 @@ StepLoopCounters RunSteps(EngineState& s,
         p.sinPhi = 0.0;
         p.cosPhi = 1.0;
       }
-      BeginParticleStep(c.A, M);
+      BeginParticleStep(c.A, cfg);
       advancedSum +=
         freeDc ? ParticleStep<true>(c, p, k, counters) : ParticleStep<false>(c, p, k, counters);
       std::copy(p.word + 1, p.word + STORE_WORDS, rec.word + 1);
-      EndParticleStep(rec, c.A, M);
+      EndParticleStep(rec, c.A, cfg, sums);
     }
 
-    const StepSums sums = SumStepTallies(s.records, cfg);
     UpdateGrowthAfterStep(s, sums);
     UpdateAfterStep(
       s.step, cfg, sums, advancedSum, s.netGrowthRate, s.records, f.recordCount, s.histograms);
