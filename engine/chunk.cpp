@@ -239,6 +239,7 @@ void FillPhaseConfigs(EngineState& s)
   sc.aT = f.aT;
   sc.omega = f.omega;
   sc.relaxationMultiplier = c.relaxationMultiplier;
+  PrepareSamplingConfig(sc);
 
   ResultConfig& rc = s.resultConfig;
   rc.acField = f.acField;
