@@ -14,9 +14,8 @@
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
-//   (netGrowthRate, the
-//     spatial growth coefficient, the channel and electron-electron frequencies), then
-//     UpdateAfterStep.
+//     (netGrowthRate, the spatial growth coefficient, the channel and electron-electron
+//     frequencies), then UpdateAfterStep.
 // Record arrays are the engine's 1-based ParticleRecord arrays (records[1..count]); tally
 // pointers A are a scratch copy or ParticleRecord::Tallies(), so that A[j] is A_j.
 // Nothing here allocates.
