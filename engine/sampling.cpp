@@ -78,26 +78,25 @@ inline void AddScaledRange(double* dst, const double* src, double scale, int fro
 
 // Tally ranges [from, to] that events, flights and population changes can reach under c:
 // A0..A42 always (A43..A53 only with AC or B), and from A60 the process blocks and species,
-// without the reverse block unless superelastic events are sampled.
-struct ReachableTallies
+// without the reverse block unless superelastic events are sampled. Ranges a few words apart
+// are joined: the words between are zeroed and added as zeros, cheaper than another range.
+inline TallyRanges Reachable(const SamplingConfig& c)
 {
-  int count;
-  int from[3];
-  int to[3];
-};
-
-inline ReachableTallies Reachable(const SamplingConfig& c)
-{
+  constexpr int JOIN_GAP = 8;
   const int M = c.tallyCount;
   const int np = c.processCount;
-  ReachableTallies r{};
+  TallyRanges r{};
   auto add = [&](int from, int to) {
     to = std::min(to, M);
-    if (from <= to) {
-      r.from[r.count] = from;
-      r.to[r.count] = to;
-      ++r.count;
+    if (from > to)
+      return;
+    if (r.count > 0 && from - r.to[r.count - 1] <= JOIN_GAP) {
+      r.to[r.count - 1] = to;
+      return;
     }
+    r.from[r.count] = from;
+    r.to[r.count] = to;
+    ++r.count;
   };
   add(0, c.acField || c.magneticField ? B_VT_VX : PT_XX_T);
   if (c.superelastics) {
@@ -107,6 +106,15 @@ inline ReachableTallies Reachable(const SamplingConfig& c)
     add(A_PROCESS0 + 2 * np + 1, M);
   }
   return r;
+}
+
+// The prepared ranges of c, or for an unprepared config its ranges derived into `own`.
+inline const TallyRanges& ReachableOf(const SamplingConfig& c, TallyRanges& own)
+{
+  if (c.prepared)
+    return c.reachable;
+  own = Reachable(c);
+  return own;
 }
 
 // Production rate of an event: sum of growth weight x nu_k over its group. Processes of zero
@@ -236,6 +244,7 @@ void PrepareSamplingConfig(SamplingConfig& c)
   }
   c.growthListFrom[np + 1] = count;
   c.growthList[count] = tables::MAX_PROCESSES + 1;
+  c.reachable = Reachable(c);
   c.prepared = true;
 }
 
@@ -280,7 +289,8 @@ void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCou
 
 void BeginParticleStep(double* scratch, const SamplingConfig& c)
 {
-  const ReachableTallies r = Reachable(c);
+  TallyRanges own;
+  const TallyRanges& r = ReachableOf(c, own);
   for (int i = 0; i < r.count; ++i)
     std::fill(scratch + r.from[i], scratch + r.to[i] + 1, 0.0);
 }
@@ -291,7 +301,8 @@ void EndParticleStep(ParticleRecord& record,
                      StepSums& sums)
 {
   double* A = record.Tallies();
-  const ReachableTallies r = Reachable(c);
+  TallyRanges own;
+  const TallyRanges& r = ReachableOf(c, own);
   for (int i = 0; i < r.count; ++i)
     AddRange(A, scratch, r.from[i], r.to[i]);
   AddRange(sums.S, A, 0, 60);

@@ -30,6 +30,14 @@ namespace zolt::engine {
 
 // ---- Types -------------------------------------------------------------------------------
 
+//! Tally ranges A[from[i]..to[i]], i < count.
+struct TallyRanges
+{
+  int count;
+  int from[3];
+  int to[3];
+};
+
 //! What sampling needs from the run's decoded conditions; filled by the frame at every call.
 struct SamplingConfig
 {
@@ -63,6 +71,9 @@ struct SamplingConfig
   std::int32_t growthList[tables::MAX_PROCESSES + 1];
   //! [k 1..np+1] position in growthList of the first process numbered k or above.
   std::int32_t growthListFrom[tables::MAX_PROCESSES + 2];
+  //! The tallies a particle's step can reach: the part of the scratch BeginParticleStep
+  //! zeroes and EndParticleStep adds.
+  TallyRanges reachable;
 };
 
 //! One gas event as the collision code sees it when it samples.
@@ -92,8 +103,8 @@ struct StepSums
 
 // ---- Set-up and resets -------------------------------------------------------------------
 
-//! Derives the event lists of c from its fields (processCount, processGrowthWeight); the frame
-//! calls it after filling c. An unprepared config gives the same sums, more slowly.
+//! Derives the lists and ranges of c from its other fields; the frame calls it after filling
+//! c (and again after any change). An unprepared config gives the same sums, more slowly.
 void PrepareSamplingConfig(SamplingConfig& c);
 
 //! Fills processGrowthWeight from the kinds and lower-state weights (both 1-based).

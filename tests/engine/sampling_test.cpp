@@ -522,38 +522,42 @@ TEST_F(SamplingFixture, LimitedScratchAndStepSumsMatchTheFullPath)
   e.x[0] = 0.7; // values whose products round, so that any change of order would show
   e.v[1] = 0.3;
   e.w = 0.37;
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    c.acField = k.ac;
-    c.magneticField = k.b;
-    c.oblique = k.oblique;
-    c.highOrderSums = k.highOrder;
-    c.superelastics = k.superelastics;
-    c.growthMode = k.growth;
-    std::vector<ParticleRecord> full(3), limited(3);
-    for (int n = 1; n <= 2; ++n)
-      for (int j = 0; j <= c.tallyCount; ++j)
-        full[n].Tallies()[j] = limited[n].Tallies()[j] = 0.1 * (j + n);
-    std::vector<double> scratch(MAX_TALLY_COUNT + 1);
-    StepSums sums{};
-    for (int n = 1; n <= 2; ++n) {
-      BeginParticleStep(scratch.data(), c.tallyCount);
-      TallyWholeStep(scratch.data(), c, e, st, *h);
-      EndParticleStep(full[n], scratch.data(), c.tallyCount);
+  for (const Case& k : cases)
+    for (bool prepared : { false, true }) {
+      SCOPED_TRACE(testing::Message() << k.name << (prepared ? ", prepared" : ""));
+      c.acField = k.ac;
+      c.magneticField = k.b;
+      c.oblique = k.oblique;
+      c.highOrderSums = k.highOrder;
+      c.superelastics = k.superelastics;
+      c.growthMode = k.growth;
+      c.prepared = false;
+      if (prepared)
+        PrepareSamplingConfig(c);
+      std::vector<ParticleRecord> full(3), limited(3);
+      for (int n = 1; n <= 2; ++n)
+        for (int j = 0; j <= c.tallyCount; ++j)
+          full[n].Tallies()[j] = limited[n].Tallies()[j] = 0.1 * (j + n);
+      std::vector<double> scratch(MAX_TALLY_COUNT + 1);
+      StepSums sums{};
+      for (int n = 1; n <= 2; ++n) {
+        BeginParticleStep(scratch.data(), c.tallyCount);
+        TallyWholeStep(scratch.data(), c, e, st, *h);
+        EndParticleStep(full[n], scratch.data(), c.tallyCount);
 
-      std::fill(scratch.begin(), scratch.end(), std::nan("")); // unreachable words unread
-      BeginParticleStep(scratch.data(), c);
-      TallyWholeStep(scratch.data(), c, e, st, *h);
-      EndParticleStep(limited[n], scratch.data(), c, sums);
+        std::fill(scratch.begin(), scratch.end(), std::nan("")); // unreachable words unread
+        BeginParticleStep(scratch.data(), c);
+        TallyWholeStep(scratch.data(), c, e, st, *h);
+        EndParticleStep(limited[n], scratch.data(), c, sums);
+      }
+      for (int n = 1; n <= 2; ++n)
+        for (int j = 0; j <= c.tallyCount; ++j)
+          ASSERT_EQ(limited[n].Tallies()[j], full[n].Tallies()[j]) << "record " << n << " A" << j;
+      const StepSums expected = SumStepTallies(full.data(), c);
+      for (int j = 0; j <= 60; ++j)
+        ASSERT_EQ(sums.S[j], expected.S[j]) << "S" << j;
+      EXPECT_EQ(sums.driftSquares, expected.driftSquares);
     }
-    for (int n = 1; n <= 2; ++n)
-      for (int j = 0; j <= c.tallyCount; ++j)
-        ASSERT_EQ(limited[n].Tallies()[j], full[n].Tallies()[j]) << "record " << n << " A" << j;
-    const StepSums expected = SumStepTallies(full.data(), c);
-    for (int j = 0; j <= 60; ++j)
-      ASSERT_EQ(sums.S[j], expected.S[j]) << "S" << j;
-    EXPECT_EQ(sums.driftSquares, expected.driftSquares);
-  }
 }
 
 // The prepared list of growth processes gives the walk's production rate exactly, for groups
