@@ -267,7 +267,24 @@ double CoulombCrossSectionRatio(double x)
   return 0.5 / (std::log1p(1.0 / x) * x * (x + 1.0) - x);
 }
 
-void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed)
+namespace {
+
+inline void AddScaledFrequencies(double* tally, const double* nu, double scale, int first, int last)
+{
+  for (int k = first; k <= last; ++k)
+    tally[k] += nu[k] * scale;
+}
+
+// The frequencies of group g; with TALLY each final nu_k also adds nu_k * perGroup to
+// tally[k], in the loop that computes it when nothing later changes it.
+template<bool TALLY>
+void GroupFrequencies(EventTables& tab,
+                      int g,
+                      double E,
+                      double rootE,
+                      double gSpeed,
+                      double* tally,
+                      double perGroup)
 {
   const int first = tab.groupFirst[g];
   const int last = tab.groupLast[g];
@@ -278,8 +295,14 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
   if (tab.gridCount < 2) {
     for (int k = first; k <= last; ++k)
       nu[k] = 0.0;
+    if constexpr (TALLY)
+      AddScaledFrequencies(tally, nu, perGroup, first, last);
     return;
   }
+  const bool analytic = tab.analytic;
+  const bool screened =
+    tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1];
+  const bool tallyInLoop = TALLY && !analytic && !screened;
   const int i = GridInterval(tab, E, rootE);
   const double f = (E - tab.grid[i]) / (tab.grid[i + 1] - tab.grid[i]);
   const double f0 = 1.0 - f;
@@ -299,15 +322,21 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
     nu[k0 + 1] = b;
     s0 += std::abs(a * W[k0]);
     s1 += std::abs(b * W[k0 + 1]);
+    if (tallyInLoop) {
+      tally[k0] += a * perGroup;
+      tally[k0 + 1] += b * perGroup;
+    }
   }
   if (k0 == last) {
     const double a = gSpeed * (f0 * r0[k0] + f * r1[k0]);
     nu[k0] = a;
     s0 += std::abs(a * W[k0]);
+    if (tallyInLoop)
+      tally[k0] += a * perGroup;
   }
   bool changed = false;
 
-  if (tab.analytic) {
+  if (analytic) {
     for (int j = tab.groupAnalyticEnd[g - 1]; j < tab.groupAnalyticEnd[g]; ++j) {
       const int k = tab.analyticList[j];
       const double x = tab.analyticScale[k] * std::pow(E, tab.analyticPower[k]) * gSpeed;
@@ -316,13 +345,17 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
     }
     changed = true;
   }
-  if (tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1]) {
+  if (screened) {
     const double A = tab.screeningEnergy;
     const double x = A >= 0.0 ? 0.125 * std::abs(A) / E : std::abs(A);
     const double ratio = CoulombCrossSectionRatio(x);
     for (int j = tab.groupElasticEnd[g - 1]; j < tab.groupElasticEnd[g]; ++j)
       nu[tab.elasticList[j]] *= ratio;
     changed = true;
+  }
+  if constexpr (TALLY) {
+    if (!tallyInLoop)
+      AddScaledFrequencies(tally, nu, perGroup, first, last);
   }
   double total = changed ? SumOfProducts(nu, W, first, last) : s0 + s1;
   if (tab.superelastics) {
@@ -342,6 +375,24 @@ void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double 
     total += SumOfProducts(nuRev, tab.upperWeight, first, last);
   }
   tab.choiceTotal = total;
+}
+
+} // namespace
+
+void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed)
+{
+  GroupFrequencies<false>(tab, g, E, rootE, gSpeed, nullptr, 0.0);
+}
+
+void ProcessFrequencies(EventTables& tab,
+                        int g,
+                        double E,
+                        double rootE,
+                        double gSpeed,
+                        double* tally,
+                        double perGroup)
+{
+  GroupFrequencies<true>(tab, g, E, rootE, gSpeed, tally, perGroup);
 }
 
 void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
@@ -440,7 +491,9 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   }
 
   const double gSpeed = std::sqrt(g2);
-  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed);
+  // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
+  const double perGroup = 1.0 / nuGroup;
+  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed, A + A_PROCESS0, perGroup);
 
   // Process: forward events by cumulative frequencies, then the reverse ones.
   const int first = tab.groupFirst[g];
@@ -486,6 +539,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   e.nu = tab.nu;
   e.nuRev = tab.nuRev;
   e.netGrowthRate = s.netGrowthRate;
+  e.processesTallied = true;
   SampleGasEvent(A, cfg, e, s.step, s.histograms);
 
   if (k == 0) {

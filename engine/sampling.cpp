@@ -352,7 +352,8 @@ void SampleGasEvent(double* A,
     SampleWindowMoments(A, c, e);
 
   const double perGroup = 1.0 / e.nuGroup;
-  AddScaledRange(A + A_PROCESS0, e.nu, perGroup, e.firstProcess, e.lastProcess);
+  if (!e.processesTallied)
+    AddScaledRange(A + A_PROCESS0, e.nu, perGroup, e.firstProcess, e.lastProcess);
   if (c.superelastics) {
     double* reverse = A + A_PROCESS0 + c.processCount;
     for (int k = e.firstProcess; k <= e.lastProcess; ++k) {
