@@ -183,10 +183,11 @@ struct ParticleRecord
 // ---- Fine histograms ---------------------------------------------------------------------
 
 //! Event-weighted speed histogram with the Legendre sums F0..F3 (bins 1..10000 over
-//! 0..maxSpeed, bin 10000 also taking every faster event).
+//! 0..maxSpeed, bin 10000 also taking every faster event). The four sums of a bin lie side
+//! by side, so an event touches one cache line.
 struct FineEdfHistogram
 {
-  double F[4][FINE_EDF_BINS + 1]; //!< [Legendre order 0..3][bin 1..10000]
+  double F[FINE_EDF_BINS + 1][4]; //!< [bin 1..10000][Legendre order 0..3]
 };
 
 //! Event-weighted histograms of the velocity components L, T, X (bins 1..20000 over

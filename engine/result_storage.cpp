@@ -19,6 +19,17 @@ double SumBins(const double* bins, int lo, int hi, int last)
   return sum;
 }
 
+// The same sum over Legendre order k of the interleaved EDF histogram.
+double SumEdfBins(const double (*bins)[4], int k, int lo, int hi)
+{
+  lo = std::max(lo, 1);
+  hi = std::min(hi, FINE_EDF_BINS);
+  double sum = 0.0;
+  for (int b = lo; b <= hi; ++b)
+    sum += bins[b][k];
+  return sum;
+}
+
 } // namespace
 
 void ComputeDistributionFunctions(const FineHistograms& h,
@@ -34,10 +45,9 @@ void ComputeDistributionFunctions(const FineHistograms& h,
   if (Ni < 1)
     return;
 
-  const double* H0 = h.edf.F[0];
   int Lmax = 0;
   for (int b = FINE_EDF_BINS - 1; b >= 1; --b)
-    if (H0[b] > 0.0) {
+    if (h.edf.F[b][0] > 0.0) {
       Lmax = b;
       break;
     }
@@ -64,7 +74,7 @@ void ComputeDistributionFunctions(const FineHistograms& h,
     const int lo = (j - 1) * G + 1, hi = j * G;
     d.edf[j][1] = eps;
     for (int k = 0; k < 4; ++k)
-      d.edf[j][2 + k] = SumBins(h.edf.F[k], lo, hi, FINE_EDF_BINS) * (1.0 / rootEps) / de;
+      d.edf[j][2 + k] = SumEdfBins(h.edf.F, k, lo, hi) * (1.0 / rootEps) / de;
     Z += d.edf[j][2] * rootEps * de;
 
     const double vj = double(float(j - 0.5) * float(G)) * dv;

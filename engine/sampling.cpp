@@ -368,10 +368,10 @@ void SampleGasEvent(double* A,
     // A particle at rest (stopped runaway) has no direction; it counts as mu = 0.
     const double mu = speed > 0.0 ? vL / speed : 0.0;
     const int i = EdfBin(speed, c.fineSpeedBin);
-    h.edf.F[0][i] += w;
-    h.edf.F[1][i] += 3.0 * mu * w;
-    h.edf.F[2][i] += 2.5 * (3.0 * mu * mu - 1.0) * w;
-    h.edf.F[3][i] += 3.5 * (5.0 * mu * mu - 3.0) * mu * w;
+    h.edf.F[i][0] += w;
+    h.edf.F[i][1] += 3.0 * mu * w;
+    h.edf.F[i][2] += 2.5 * (3.0 * mu * mu - 1.0) * w;
+    h.edf.F[i][3] += 3.5 * (5.0 * mu * mu - 3.0) * mu * w;
     for (int a = 0; a < 3; ++a)
       h.vdf.V[a][VdfBin(e.v[a], c.maxSpeed, c.fineSpeedBin)] += w;
   }
@@ -534,10 +534,10 @@ void UpdateAfterStep(StepState& st,
     const double floor = st.lastEventWeight;
     for (int i = 1; i <= FINE_EDF_BINS; ++i) {
       for (int k = 0; k < 4; ++k)
-        h.edf.F[k][i] *= DECAY_FACTOR_F;
-      if (h.edf.F[0][i] < floor)
+        h.edf.F[i][k] *= DECAY_FACTOR_F;
+      if (h.edf.F[i][0] < floor)
         for (int k = 0; k < 4; ++k)
-          h.edf.F[k][i] = 0.0;
+          h.edf.F[i][k] = 0.0;
     }
     for (int a = 0; a < 3; ++a)
       for (int i = 1; i <= FINE_VDF_BINS; ++i) {

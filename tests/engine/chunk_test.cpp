@@ -333,11 +333,11 @@ TEST_F(ChunkTest, ResetModesKeepOrRedrawTheVelocities)
   const double v = s.records[7].word[W_VT];
   s.records[7].word[W_XL] = 1.0;
   s.records[7].Tallies()[A_WEIGHT] = 2.0;
-  s.histograms.edf.F[0][5] = 3.0;
+  s.histograms.edf.F[5][0] = 3.0;
 
   SimulateRunChunk(s, rng, 1, SET_UP_ONLY, MODE_RESET_STATISTICS, status);
   EXPECT_EQ(s.records[7].Tallies()[A_WEIGHT], 0.0);
-  EXPECT_EQ(s.histograms.edf.F[0][5], 0.0);
+  EXPECT_EQ(s.histograms.edf.F[5][0], 0.0);
   EXPECT_EQ(s.records[7].word[W_XL], 1.0); // positions stay
   EXPECT_EQ(s.records[7].word[W_VT], v);
 

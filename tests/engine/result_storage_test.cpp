@@ -28,10 +28,10 @@ struct DistributionFixture : ::testing::Test
   // An event of weight w at fine speed bin b, along +L (mu = 1), and its L velocity bin.
   void AlongL(int b, double w)
   {
-    h->edf.F[0][b] += w;
-    h->edf.F[1][b] += 3 * w;
-    h->edf.F[2][b] += 5 * w;
-    h->edf.F[3][b] += 7 * w;
+    h->edf.F[b][0] += w;
+    h->edf.F[b][1] += 3 * w;
+    h->edf.F[b][2] += 5 * w;
+    h->edf.F[b][3] += 7 * w;
     h->vdf.V[0][FINE_EDF_BINS + b] += w;
     h->vdf.V[1][FINE_EDF_BINS] += w;     // no T or X velocity: just below 0 ...
     h->vdf.V[2][FINE_EDF_BINS + 1] += w; // ... and just above

@@ -176,7 +176,7 @@ TEST_F(SamplingFixture, EventBeforeOneRelaxationTimeSkipsWindowMoments)
   e.t = 1.0; // not beyond tau
   SampleGasEvent(A.data(), c, e, st, *h);
   EXPECT_EQ(TouchedBelow60(), Union(Range(0, 3), Range(51, 53)));
-  EXPECT_GT(h->edf.F[0][1], 0.0); // the histograms take every event
+  EXPECT_GT(h->edf.F[1][0], 0.0); // the histograms take every event
 }
 
 TEST_F(SamplingFixture, ProcessTalliesAreFrequencyOverGroupMajorant)
@@ -205,9 +205,9 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   e.v[0] = 2.5 * bin;
   e.v[1] = e.v[2] = 0.0;
   SampleGasEvent(A.data(), c, e, st, *h);
-  EXPECT_DOUBLE_EQ(h->edf.F[0][3], 0.1);
-  EXPECT_DOUBLE_EQ(h->edf.F[1][3], 0.3);
-  EXPECT_DOUBLE_EQ(h->edf.F[2][3], 0.5);
+  EXPECT_DOUBLE_EQ(h->edf.F[3][0], 0.1);
+  EXPECT_DOUBLE_EQ(h->edf.F[3][1], 0.3);
+  EXPECT_DOUBLE_EQ(h->edf.F[3][2], 0.5);
   EXPECT_DOUBLE_EQ(h->edf.F[3][3], 0.7);
   EXPECT_DOUBLE_EQ(h->vdf.V[0][10003], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[1][10001], 0.1); // zero lies at the start of bin 10001
@@ -218,7 +218,7 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   e.v[1] = c.maxSpeed;
   e.v[2] = 0.0;
   SampleGasEvent(A.data(), c, e, st, *h);
-  EXPECT_DOUBLE_EQ(h->edf.F[0][FINE_EDF_BINS], 0.1);
+  EXPECT_DOUBLE_EQ(h->edf.F[FINE_EDF_BINS][0], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[0][1], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[1][FINE_VDF_BINS], 0.1);
 
@@ -226,15 +226,15 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   ClearHistograms(*h);
   e.v[0] = e.v[1] = e.v[2] = 0.0;
   SampleGasEvent(A.data(), c, e, st, *h);
-  EXPECT_DOUBLE_EQ(h->edf.F[0][1], 0.1);
+  EXPECT_DOUBLE_EQ(h->edf.F[1][0], 0.1);
   for (int k = 1; k < 4; ++k)
-    EXPECT_TRUE(std::isfinite(h->edf.F[k][1]));
+    EXPECT_TRUE(std::isfinite(h->edf.F[1][k]));
 
   // No histograms when the run asks for no intervals.
   ClearHistograms(*h);
   c.histograms = false;
   SampleGasEvent(A.data(), c, e, st, *h);
-  EXPECT_EQ(h->edf.F[0][1], 0.0);
+  EXPECT_EQ(h->edf.F[1][0], 0.0);
 }
 
 TEST_F(SamplingFixture, SlidingReferenceWithAndWithoutSpatialGrowth)
@@ -387,10 +387,10 @@ TEST_F(StepUpdateFixture, EarlyStatisticsDecay)
   st.relaxationCount = 1.0;
   st.decayClock = 0.1;
   st.lastEventWeight = 0.5;
-  h->edf.F[0][7] = 1.0;
-  h->edf.F[1][7] = -2.0;
-  h->edf.F[0][8] = 0.6; // 0.48 after the decay: less than one event
-  h->edf.F[3][8] = 0.6;
+  h->edf.F[7][0] = 1.0;
+  h->edf.F[7][1] = -2.0;
+  h->edf.F[8][0] = 0.6; // 0.48 after the decay: less than one event
+  h->edf.F[8][3] = 0.6;
   h->vdf.V[2][9] = 0.6;
   h->vdf.V[2][10] = 1.0;
   Update(2 * 40.0 * 0.15); // dT = 0.15: the clock passes 0.2
@@ -398,10 +398,10 @@ TEST_F(StepUpdateFixture, EarlyStatisticsDecay)
   const double f = double(0.8f);
   EXPECT_EQ(records[1].Tallies()[0], f);
   EXPECT_EQ(records[2].Tallies()[c.tallyCount], f);
-  EXPECT_EQ(h->edf.F[0][7], f);
-  EXPECT_EQ(h->edf.F[1][7], -2.0 * f); // negative Legendre sums of a kept bin stay
-  EXPECT_EQ(h->edf.F[0][8], 0.0);
-  EXPECT_EQ(h->edf.F[3][8], 0.0);
+  EXPECT_EQ(h->edf.F[7][0], f);
+  EXPECT_EQ(h->edf.F[7][1], -2.0 * f); // negative Legendre sums of a kept bin stay
+  EXPECT_EQ(h->edf.F[8][0], 0.0);
+  EXPECT_EQ(h->edf.F[8][3], 0.0);
   EXPECT_EQ(h->vdf.V[2][9], 0.0);
   EXPECT_EQ(h->vdf.V[2][10], f);
 
