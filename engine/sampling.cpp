@@ -16,17 +16,16 @@ constexpr double DECAY_INTERVAL_F = double(0.2f); // relaxation times between de
 constexpr double DECAY_WINDOW = 10.0;             // decays only in the first 10 tau
 constexpr double TAU_STEPS_CAP = 10000.0;
 
-// Fine EDF bin of a speed: bin 10000 takes every faster speed (and a bin width of 0).
-inline int EdfBin(double speed, double bin)
+// Fine EDF bin from q = speed / bin: bin 10000 takes every faster speed (and a bin width of 0).
+inline int EdfBin(double q)
 {
-  const double q = speed / bin;
   return q < double(FINE_EDF_BINS) ? int(q) + 1 : FINE_EDF_BINS;
 }
 
-// Fine VDF bin of a component; the end bins take everything beyond them.
-inline int VdfBin(double v, double maxSpeed, double bin)
+// Fine VDF bin of a component from q = (v + maxSpeed) / bin; the end bins take everything
+// beyond them.
+inline int VdfBin(double q)
 {
-  const double q = (v + maxSpeed) / bin;
   if (q < 0.0)
     return 1;
   return q < double(FINE_VDF_BINS) ? int(q) + 1 : FINE_VDF_BINS;
@@ -365,15 +364,21 @@ void SampleGasEvent(double* A,
 
   if (c.histograms) {
     const double speed = std::sqrt(vL2 + vT2 + vX2);
+    const double bin = c.fineSpeedBin, vMax = c.maxSpeed;
+    // The quotients two by two (each element is the scalar quotient): vL / speed and
+    // speed / bin, then the shifted L and T components over the bin.
+    const DoublePair q1 = DoublePair{ vL, speed } / DoublePair{ speed, bin };
+    const DoublePair q2 = DoublePair{ vL + vMax, vT + vMax } / DoublePair{ bin, bin };
     // A particle at rest (stopped runaway) has no direction; it counts as mu = 0.
-    const double mu = speed > 0.0 ? vL / speed : 0.0;
-    const int i = EdfBin(speed, c.fineSpeedBin);
+    const double mu = speed > 0.0 ? q1[0] : 0.0;
+    const int i = EdfBin(q1[1]);
     h.edf.F[i][0] += w;
     h.edf.F[i][1] += 3.0 * mu * w;
     h.edf.F[i][2] += 2.5 * (3.0 * mu * mu - 1.0) * w;
     h.edf.F[i][3] += 3.5 * (5.0 * mu * mu - 3.0) * mu * w;
-    for (int a = 0; a < 3; ++a)
-      h.vdf.V[a][VdfBin(e.v[a], c.maxSpeed, c.fineSpeedBin)] += w;
+    h.vdf.V[0][VdfBin(q2[0])] += w;
+    h.vdf.V[1][VdfBin(q2[1])] += w;
+    h.vdf.V[2][VdfBin((vX + vMax) / bin)] += w;
   }
 
   st.gasEventCount += 1;
