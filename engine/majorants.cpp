@@ -19,6 +19,15 @@ struct GroupRange
   double R;
 };
 
+//! sigma(E) sqrt(E) of an analytic process: min(A E^(B + 1/2), C).
+double AnalyticSigmaRootE(const tables::CollisionRecord& c, double E)
+{
+  const double A = c.analyticCoefficients[0];
+  const double B = c.analyticCoefficients[1];
+  const double C = c.analyticCoefficients[2];
+  return std::min(std::pow(E, B + 0.5) * A, C);
+}
+
 //! Collision frequency of a group at a grid energy E (grid point i) as the majorant takes it:
 //! state weights, analytic forms, the Coulomb correction of the whole sum and the reverse
 //! frequencies with their energy factor; without the peak factor.
@@ -40,11 +49,8 @@ double GridPointFrequency(const EngineState& s,
       const tables::CollisionRecord& c = gas.collisions[k];
       if (c.analyticFlag == 0)
         continue;
-      const double A = c.analyticCoefficients[0];
-      const double B = c.analyticCoefficients[1];
-      const double C = c.analyticCoefficients[2];
       nu += std::sqrt(R + 1.0) * f.speedPerRootEnergy * N_REF * s.lowerStateWeight[k] *
-            std::min(std::pow(E, B + 0.5) * A, C);
+            AnalyticSigmaRootE(c, E);
     }
   // CoulombFactor, applied to the sum of the group as f x 0.5 / (...).
   if (f.elasticModel == 2)
@@ -102,11 +108,8 @@ double SegmentBound(const EngineState& s,
       const tables::CollisionRecord& c = gas.collisions[k];
       if (c.analyticFlag == 0)
         continue;
-      const double A = c.analyticCoefficients[0];
-      const double B = c.analyticCoefficients[1];
-      const double C = c.analyticCoefficients[2];
-      const double lo = std::min(std::pow(Elo, B + 0.5) * A, C);
-      const double hi = std::min(std::pow(Ehi, B + 0.5) * A, C);
+      const double lo = AnalyticSigmaRootE(c, Elo);
+      const double hi = AnalyticSigmaRootE(c, Ehi);
       bound += rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * std::max(lo, hi);
     }
   if (f.elasticModel == 2) {
