@@ -60,6 +60,13 @@ inline void AddRange(double* dst, const double* src, int from, int to)
     dst[j] += src[j];
 }
 
+inline void AddStepSums(StepSums& sums, const double* A)
+{
+  AddRange(sums.S, A, 0, STEP_SUMS_LOW_LAST);
+  AddRange(sums.S, A, STEP_SUMS_COS_FIRST, STEP_SUMS_COS_LAST);
+  sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
+}
+
 // dst[j] += src[j] * scale for j = from..to (dst and src apart).
 inline void AddScaledRange(double* dst, const double* src, double scale, int from, int to)
 {
@@ -304,8 +311,7 @@ void EndParticleStep(ParticleRecord& record,
   const TallyRanges& r = ReachableOf(c, own);
   for (int i = 0; i < r.count; ++i)
     AddRange(A, scratch, r.from[i], r.to[i]);
-  AddRange(sums.S, A, 0, 60);
-  sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
+  AddStepSums(sums, A);
 }
 
 void SampleGasEvent(double* A,
@@ -417,11 +423,8 @@ void MoveSlidingReference(double* A,
 StepSums SumStepTallies(const ParticleRecord* records, const SamplingConfig& c)
 {
   StepSums s{};
-  for (int n = 1; n <= c.particleCount; ++n) {
-    const double* A = records[n].Tallies();
-    AddRange(s.S, A, 0, 60);
-    s.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
-  }
+  for (int n = 1; n <= c.particleCount; ++n)
+    AddStepSums(s, records[n].Tallies());
   return s;
 }
 

@@ -98,9 +98,14 @@ struct GasEventSample
 //! Ensemble sums of the tallies after a step (records 1..Np).
 struct StepSums
 {
-  double S[61];        //!< S[j] = sum of A_j, j = 0..60
+  double S[61];        //!< S[j] = sum of A_j for the j the per-step updates read (below)
   double driftSquares; //!< sum of A4^2 (spatial growth coefficient)
 };
+//! The tallies the per-step updates read: A0..A10 and the AC cosine components A44..A46.
+//! The other entries of StepSums::S stay 0.
+constexpr int STEP_SUMS_LOW_LAST = 10;
+constexpr int STEP_SUMS_COS_FIRST = 44;
+constexpr int STEP_SUMS_COS_LAST = 46;
 
 // ---- Set-up and resets -------------------------------------------------------------------
 
@@ -132,7 +137,7 @@ void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCou
 //! others are never read.
 void BeginParticleStep(double* scratch, const SamplingConfig& c);
 //! Adds the scratch tallies the configuration can reach into the record, then the record's
-//! A0..A60 and A4^2 into sums. Ending the particles 1..Np of a step in order, starting from
+//! step-sum tallies and A4^2 into sums. Ending the particles 1..Np of a step in order, starting from
 //! zero sums, gives exactly SumStepTallies's sums, without a second pass over the records.
 //! Tallies out of reach: A43..A59 without AC and B; the reverse block without superelastics.
 void EndParticleStep(ParticleRecord& record,
