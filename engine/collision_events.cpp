@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
+#include "engine/double_pair.h"
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"
@@ -270,27 +270,6 @@ double CoulombCrossSectionRatio(double x)
 
 namespace {
 
-// Two doubles in one SSE2 register; arithmetic on pairs is element-wise, so each element gets
-// exactly the scalar result.
-typedef double Pair __attribute__((vector_size(16)));
-typedef long long PairBits __attribute__((vector_size(16)));
-
-inline Pair LoadPair(const double* p)
-{
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void StorePair(double* p, Pair v)
-{
-  std::memcpy(p, &v, sizeof v);
-}
-inline Pair AbsPair(Pair v)
-{
-  const PairBits mask = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
-  return Pair(PairBits(v) & mask);
-}
-
 inline void AddScaledFrequencies(double* tally, const double* nu, double scale, int first, int last)
 {
   for (int k = first; k <= last; ++k)
@@ -334,14 +313,14 @@ void GroupFrequencies(EventTables& tab,
   // Pairs of independent lanes, so that the compiler packs them into vector operations; the
   // sum of |nu_k W_k| rides along (when nothing below changes nu).
   const double* W = tab.lowerWeight;
-  const Pair fPair = { f, f };
-  const Pair f0Pair = { f0, f0 };
-  const Pair speedPair = { gSpeed, gSpeed };
-  const Pair perGroupPair = { perGroup, perGroup };
-  Pair sums = { 0.0, 0.0 };
+  const DoublePair fPair = { f, f };
+  const DoublePair f0Pair = { f0, f0 };
+  const DoublePair speedPair = { gSpeed, gSpeed };
+  const DoublePair perGroupPair = { perGroup, perGroup };
+  DoublePair sums = { 0.0, 0.0 };
   int k0 = first;
   for (; k0 < last; k0 += 2) {
-    const Pair ab = speedPair * (f0Pair * LoadPair(r0 + k0) + fPair * LoadPair(r1 + k0));
+    const DoublePair ab = speedPair * (f0Pair * LoadPair(r0 + k0) + fPair * LoadPair(r1 + k0));
     StorePair(nu + k0, ab);
     sums += AbsPair(ab * LoadPair(W + k0));
     if (tallyInLoop)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/double_pair.h"
+
 namespace zolt::engine {
 
 namespace {
@@ -29,21 +31,6 @@ inline int VdfBin(double q)
   if (q < 0.0)
     return 1;
   return q < double(FINE_VDF_BINS) ? int(q) + 1 : FINE_VDF_BINS;
-}
-
-// Two doubles in one SSE2 register. Arithmetic on pairs is element-wise, so every element gets
-// exactly the scalar result; the pairs only halve the instructions of the long tally rows.
-typedef double DoublePair __attribute__((vector_size(16)));
-
-inline DoublePair LoadPair(const double* p)
-{
-  DoublePair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void StorePair(double* p, DoublePair v)
-{
-  std::memcpy(p, &v, sizeof v);
 }
 
 // dst[j] += src[j] for j = from..to (dst and src apart).
