@@ -56,23 +56,18 @@ bool LoadBenchmarkGas(const std::string& file, const std::string& name)
   return tables::collisionCount > 0;
 }
 
-// The settings' default run, with all of the mixture in species 1.
+// The settings' default run at 1 Td and 0 K, with all of the mixture in species 1.
 run::RunConditions BenchmarkConditions()
 {
+  const double loadedParticleMass = tables::particleMass;
+  settings::SetDefaultSettings();
+  tables::particleMass = loadedParticleMass;
   run::RunConditions c{};
+  run::GetRunConditions(1, c);
   c.electricFieldN = 1.0;
-  c.fieldAngle = 90.0;
-  c.screeningEnergy = 27.211386245988;
-  c.sharingParameter = 15.0;
-  c.angularScatteringModel = 11;
-  c.energySharingModel = 1;
-  c.growthModel = 1;
-  c.particleCount = 400;
-  c.relaxationMultiplier = 1.0;
-  c.minimumSimulatedTime = 20.0;
-  c.maximumEnergy = 1000.0;
-  c.velocityIntervals = 200;
-  c.randomGenerator = 4;
+  c.gasTemperature = 0.0;
+  for (double& fraction : c.moleFraction)
+    fraction = 0.0;
   c.moleFraction[1] = 1.0;
   return c;
 }
