@@ -270,13 +270,17 @@ double CoulombCrossSectionRatio(double x)
 
 namespace {
 
-inline void AddScaledFrequencies(double* tally, const double* nu, double scale, int first, int last)
+inline void AddFrequencyQuotients(double* tally,
+                                  const double* nu,
+                                  double divisor,
+                                  int first,
+                                  int last)
 {
   for (int k = first; k <= last; ++k)
-    tally[k] += nu[k] * scale;
+    tally[k] += nu[k] / divisor;
 }
 
-// The frequencies of group g; with TALLY each final nu_k also adds nu_k * perGroup to
+// The frequencies of group g; with TALLY each final nu_k also adds nu_k / nuGroup to
 // tally[k], in the loop that computes it when nothing later changes it.
 template<bool TALLY>
 void GroupFrequencies(EventTables& tab,
@@ -285,7 +289,7 @@ void GroupFrequencies(EventTables& tab,
                       double rootE,
                       double gSpeed,
                       double* tally,
-                      double perGroup)
+                      double nuGroup)
 {
   const int first = tab.groupFirst[g];
   const int last = tab.groupLast[g];
@@ -297,7 +301,7 @@ void GroupFrequencies(EventTables& tab,
     for (int k = first; k <= last; ++k)
       nu[k] = 0.0;
     if constexpr (TALLY)
-      AddScaledFrequencies(tally, nu, perGroup, first, last);
+      AddFrequencyQuotients(tally, nu, nuGroup, first, last);
     return;
   }
   const bool analytic = tab.analytic;
@@ -316,7 +320,7 @@ void GroupFrequencies(EventTables& tab,
   const DoublePair fPair = { f, f };
   const DoublePair f0Pair = { f0, f0 };
   const DoublePair speedPair = { gSpeed, gSpeed };
-  const DoublePair perGroupPair = { perGroup, perGroup };
+  const DoublePair nuGroupPair = { nuGroup, nuGroup };
   DoublePair sums = { 0.0, 0.0 };
   int k0 = first;
   for (; k0 < last; k0 += 2) {
@@ -324,7 +328,7 @@ void GroupFrequencies(EventTables& tab,
     StorePair(nu + k0, ab);
     sums += AbsPair(ab * LoadPair(W + k0));
     if (tallyInLoop)
-      StorePair(tally + k0, LoadPair(tally + k0) + ab * perGroupPair);
+      StorePair(tally + k0, LoadPair(tally + k0) + ab / nuGroupPair);
   }
   double s0 = sums[0];
   const double s1 = sums[1];
@@ -333,7 +337,7 @@ void GroupFrequencies(EventTables& tab,
     nu[k0] = a;
     s0 += std::abs(a * W[k0]);
     if (tallyInLoop)
-      tally[k0] += a * perGroup;
+      tally[k0] += a / nuGroup;
   }
   bool changed = false;
 
@@ -356,7 +360,7 @@ void GroupFrequencies(EventTables& tab,
   }
   if constexpr (TALLY) {
     if (!tallyInLoop)
-      AddScaledFrequencies(tally, nu, perGroup, first, last);
+      AddFrequencyQuotients(tally, nu, nuGroup, first, last);
   }
   double total = changed ? SumOfProducts(nu, W, first, last) : s0 + s1;
   if (tab.superelastics) {
@@ -391,9 +395,9 @@ void ProcessFrequencies(EventTables& tab,
                         double rootE,
                         double gSpeed,
                         double* tally,
-                        double perGroup)
+                        double nuGroup)
 {
-  GroupFrequencies<true>(tab, g, E, rootE, gSpeed, tally, perGroup);
+  GroupFrequencies<true>(tab, g, E, rootE, gSpeed, tally, nuGroup);
 }
 
 void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
@@ -493,8 +497,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
 
   const double gSpeed = std::sqrt(g2);
   // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
-  const double perGroup = 1.0 / nuGroup;
-  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed, A + A_PROCESS0, perGroup);
+  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed, A + A_PROCESS0, nuGroup);
 
   // Process: forward events by cumulative frequencies, then the reverse ones.
   const int first = tab.groupFirst[g];

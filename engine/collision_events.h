@@ -148,15 +148,15 @@ int GridInterval(const EventTables& tab, double E, double rootE);
 //! centre-of-mass energy E [eV] and relative speed gSpeed [m/s], and tab.choiceTotal.
 void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed);
 
-//! The same, also adding nu_k * perGroup to tally[k] for each process k of the group (the
-//! per-process tallies of the event sample, same products as SampleGasEvent's).
+//! The same, also adding nu_k / nuGroup to tally[k] for each process k of the group (the
+//! per-process tallies of the event sample, the same quotients as SampleGasEvent's).
 void ProcessFrequencies(EventTables& tab,
                         int g,
                         double E,
                         double rootE,
                         double gSpeed,
                         double* tally,
-                        double perGroup);
+                        double nuGroup);
 
 //! Ratio of the total to the momentum-transfer cross section of screened Coulomb scattering,
 //! 0.5 / (x (x + 1) ln(1/x + 1) - x), accurate for every screening parameter x > 0.

@@ -54,19 +54,19 @@ inline void AddStepSums(StepSums& sums, const double* A)
   sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
 }
 
-// dst[j] += src[j] * scale for j = from..to (dst and src apart).
-inline void AddScaledRange(double* dst, const double* src, double scale, int from, int to)
+// dst[j] += src[j] / divisor for j = from..to (dst and src apart).
+inline void AddQuotientRange(double* dst, const double* src, double divisor, int from, int to)
 {
-  const DoublePair s = { scale, scale };
+  const DoublePair d = { divisor, divisor };
   int j = from;
   for (; j + 3 <= to; j += 4) {
-    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j) * s;
-    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2) * s;
+    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j) / d;
+    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2) / d;
     StorePair(dst + j, a);
     StorePair(dst + j + 2, b);
   }
   for (; j <= to; ++j)
-    dst[j] += src[j] * scale;
+    dst[j] += src[j] / divisor;
 }
 
 // Tally ranges [from, to] that events, flights and population changes can reach under c:
@@ -343,15 +343,14 @@ void SampleGasEvent(double* A,
   if (e.t > st.relaxationTime)
     SampleWindowMoments(A, c, e);
 
-  const double perGroup = 1.0 / e.nuGroup;
   if (!e.processesTallied)
-    AddScaledRange(A + A_PROCESS0, e.nu, perGroup, e.firstProcess, e.lastProcess);
+    AddQuotientRange(A + A_PROCESS0, e.nu, e.nuGroup, e.firstProcess, e.lastProcess);
   if (c.superelastics) {
     double* reverse = A + A_PROCESS0 + c.processCount;
     for (int k = e.firstProcess; k <= e.lastProcess; ++k) {
       const std::int32_t kind = c.processKind[k];
       if (kind >= tables::KIND_EXCITATION && kind <= tables::KIND_VIBRATION)
-        reverse[k] += e.nuRev[k] * perGroup;
+        reverse[k] += e.nuRev[k] / e.nuGroup;
     }
   }
 
