@@ -255,17 +255,23 @@ int GridInterval(const EventTables& tab, double E, double rootE)
   return i;
 }
 
-double CoulombCrossSectionRatio(double x)
+double CoulombDenominator(double x)
 {
   if (x > COULOMB_SERIES_X) {
-    // x (x + 1) ln(1 + 1/x) - x = sum_m (-1)^m y^m / ((m + 1)(m + 2)), y = 1/x.
+    // x (x + 1) ln(1/x + 1) - x = sum_m (-1)^m y^m / ((m + 1)(m + 2)), y = 1/x: the closed form
+    // cancels to nothing for large x (and gives 0 x infinity at E = 0).
     const double y = 1.0 / x;
     double d = 0.0;
     for (int m = COULOMB_SERIES_TERMS; m >= 0; --m)
       d = d * -y + 1.0 / double((m + 1) * (m + 2));
-    return 0.5 / d;
+    return d;
   }
-  return 0.5 / (std::log1p(1.0 / x) * x * (x + 1.0) - x);
+  return std::log(1.0 / x + 1.0) * x * (x + 1.0) - x;
+}
+
+double CoulombCrossSectionRatio(double x)
+{
+  return 0.5 / CoulombDenominator(x);
 }
 
 namespace {

@@ -158,8 +158,11 @@ void ProcessFrequencies(EventTables& tab,
                         double* tally,
                         double nuGroup);
 
-//! Ratio of the total to the momentum-transfer cross section of screened Coulomb scattering,
-//! 0.5 / (x (x + 1) ln(1/x + 1) - x), accurate for every screening parameter x > 0.
+//! ln(1/x + 1) x (x + 1) - x for a screening parameter x > 0 (a series in 1/x above x = 10,
+//! where the closed form cancels): the ratio of the total to the momentum-transfer cross
+//! section of screened Coulomb scattering is 0.5 over it.
+double CoulombDenominator(double x);
+//! 0.5 / CoulombDenominator(x).
 double CoulombCrossSectionRatio(double x);
 
 //! A gas event at the end of a flight: X [1/s] the uniform number times the total majorant

@@ -52,9 +52,9 @@ double GridPointFrequency(const EngineState& s,
       nu += std::sqrt(R + 1.0) * f.speedPerRootEnergy * N_REF * s.lowerStateWeight[k] *
             AnalyticSigmaRootE(c, E);
     }
-  // CoulombFactor, applied to the sum of the group as f x 0.5 / (...).
+  // The screened-Coulomb ratio, applied to the whole sum of the group.
   if (f.elasticModel == 2)
-    nu = nu * 0.5 / (std::log(1.0 / x + 1.0) * x * (x + 1.0) - x);
+    nu = nu * 0.5 / CoulombDenominator(x);
   if (f.superelastics)
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
@@ -148,11 +148,6 @@ double ScreeningParameter(double screeningEnergy, double energy)
   if (screeningEnergy < 0.0)
     return std::abs(screeningEnergy);
   return std::abs(0.125 * screeningEnergy) / energy;
-}
-
-double CoulombFactor(double x)
-{
-  return 0.5 / (std::log(1.0 / x + 1.0) * x * (x + 1.0) - x);
 }
 
 double RaiseToShareOfSum(double* v, int first, int last)

@@ -25,10 +25,6 @@ double PeakFactor(double energy, double nextEnergy);
 //! (the parameter itself), else |A / 8| / energy.
 double ScreeningParameter(double screeningEnergy, double energy);
 
-//! Ratio of the total to the momentum-transfer cross section of screened Coulomb scattering
-//! with screening parameter x: 0.5 / (ln(1/x + 1) x (x + 1) - x).
-double CoulombFactor(double x);
-
 //! Five-percent rule: raises every v[first..last] to at least 5 % of their sum; returns the
 //! sum after raising.
 double RaiseToShareOfSum(double* v, int first, int last);

@@ -3,6 +3,7 @@
 #include "engine/collision_events.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -312,12 +313,15 @@ TEST_F(EventTest, CoulombElasticKeepsTheMomentumTransferFrequency)
 TEST(CoulombRatioTest, ValuesAndLimits)
 {
   EXPECT_NEAR(CoulombCrossSectionRatio(0.5), 1.5434, 5e-5);
+  EXPECT_EQ(CoulombDenominator(0.5), std::log(3.0) * 0.5 * 1.5 - 0.5);
   // Series and closed form meet at x = 10.
   const double below = CoulombCrossSectionRatio(10.0 * (1 - 1e-12));
   const double above = CoulombCrossSectionRatio(10.0 * (1 + 1e-12));
   EXPECT_NEAR(below, above, 1e-12);
   // Strong screening: isotropic, ratio 1 + 1/(3x).
   EXPECT_NEAR(CoulombCrossSectionRatio(1e6), 1.0 + 1.0 / 3e6, 1e-12);
+  // At E = 0 the parameter is infinite: isotropic.
+  EXPECT_EQ(CoulombCrossSectionRatio(std::numeric_limits<double>::infinity()), 1.0);
   // Weak screening: forward peaked, the ratio grows like 1 / (2 x ln(1/x)).
   EXPECT_GT(CoulombCrossSectionRatio(1e-4), 500.0);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/collision_events.h"
 #include "engine_support.h"
 
 namespace zolt::engine {
@@ -29,10 +30,16 @@ double TrueGroupFrequency(const EngineState& s, int g, int i, double f)
     (1.0 - f) * s.mergedEnergyGrid[i] + f * s.mergedEnergyGrid[std::min(i + 1, s.gridPointCount)];
   const double speed = std::sqrt((s.groupMassRatio[g] + 1.0) * E) * s.flags.speedPerRootEnergy;
   const int i2 = std::min(i + 1, s.gridPointCount);
+  // Elastic processes carry the screened-Coulomb ratio under elastic model 2.
+  const double coulomb =
+    s.flags.elasticModel == 2
+      ? CoulombCrossSectionRatio(ScreeningParameter(s.conditions.screeningEnergy, E))
+      : 1.0;
   double nu = 0.0;
   for (int k = first; k <= last; ++k) {
-    nu += s.lowerStateWeight[k] * speed * ((1.0 - f) * NSigma(s, i, k) + f * NSigma(s, i2, k));
     const int kind = tables::collisions[k].collisionKind;
+    nu += s.lowerStateWeight[k] * speed * ((1.0 - f) * NSigma(s, i, k) + f * NSigma(s, i2, k)) *
+          (kind == tables::KIND_ELASTIC ? coulomb : 1.0);
     if (s.flags.superelastics && kind >= tables::KIND_EXCITATION &&
         kind <= tables::KIND_VIBRATION && s.upperStateWeight[k] > 0.0)
       nu += s.upperStateWeight[k] * (1.0 + tables::collisions[k].thresholdEnergy / E) * speed *
@@ -56,17 +63,11 @@ TEST(PeakFactorTest, GrowsWithTheSpacingOfGridEnergies)
   EXPECT_GT(PeakFactor(0.01, 100.0), PeakFactor(1.0, 4.0));
 }
 
-TEST(CoulombFactorTest, RatioOfTotalToMomentumTransfer)
+TEST(ScreeningParameterTest, NegativeEntryIsTheParameter)
 {
-  // A negative screening energy is the parameter itself at every energy.
   EXPECT_EQ(ScreeningParameter(-0.5, 1.0), 0.5);
   EXPECT_EQ(ScreeningParameter(-0.5, 1000.0), 0.5);
   EXPECT_EQ(ScreeningParameter(8.0, 2.0), 0.5); // |8 / 8| / 2
-  EXPECT_NEAR(CoulombFactor(0.5), 1.5434, 5e-5);
-  EXPECT_DOUBLE_EQ(CoulombFactor(0.5), 0.5 / (std::log(3.0) * 0.75 - 0.5));
-  // Weak screening tends to 1 from above.
-  EXPECT_GT(CoulombFactor(1e3), 1.0);
-  EXPECT_NEAR(CoulombFactor(1e3), 1.0, 1e-3);
 }
 
 TEST(FivePercentRuleTest, RaisesSmallSharesToFivePercentOfTheSum)
@@ -168,7 +169,7 @@ TEST(MajorantTest, CoulombModelRaisesTheMajorantByTheCorrection)
   rc.screeningEnergy = -0.5;
   EngineState& s = FreshState();
   SetUpRun(s, rc);
-  EXPECT_NEAR(s.totalPeakFrequency / plainPeak, CoulombFactor(0.5), 1e-12);
+  EXPECT_NEAR(s.totalPeakFrequency / plainPeak, CoulombCrossSectionRatio(0.5), 1e-12);
 }
 
 TEST(MajorantTest, GroupsBelowFivePercentAreRaised)
@@ -503,9 +504,17 @@ TEST(MajorantPropertyTest, RealMixtureMajorantNeverBelowTrueFrequency)
   ASSERT_GT(tables::collisionCount, 60);
   ASSERT_GT(tables::species[n2].rotLevelCount, 20);
 
-  for (const double gasTemperature : { 0.0, 300.0 }) {
+  struct Case
+  {
+    double gasTemperature;
+    int scatteringModel;
+  };
+  for (const Case& k : { Case{ 0.0, 11 }, Case{ 300.0, 11 }, Case{ 300.0, 21 } }) {
+    const double gasTemperature = k.gasTemperature;
     run::RunConditions rc = PlainConditions();
     rc.gasTemperature = gasTemperature;
+    rc.angularScatteringModel = k.scatteringModel;
+    rc.screeningEnergy = 27.211386245988;
     rc.excitationTemperature = 2000.0; // superelastic collisions on
     rc.moleFraction[ar] = 0.01;
     rc.moleFraction[n2] = 0.78;
@@ -539,7 +548,8 @@ TEST(MajorantPropertyTest, RealMixtureMajorantNeverBelowTrueFrequency)
           for (const double v : { relative - thermal, relative, relative + thermal }) {
             const int J = IntervalOf(s, std::max(v, 0.0));
             ASSERT_GE(GroupMajorant(s, g, J), nu)
-              << "T " << gasTemperature << " group " << g << " E " << E << " J " << J;
+              << "T " << gasTemperature << " model " << k.scatteringModel << " group " << g << " E "
+              << E << " J " << J;
             ++checked;
           }
         }
