@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "collisions/file_syntax.h"
 #include "collisions/record_file.h"
 #include "collisions/table_completion.h"
 #include "tables/collision_tables.h"
@@ -19,54 +20,9 @@ using namespace zolt::tables;
 
 constexpr std::string_view CRLF = "\r\n";
 constexpr double REVERSE_PAIR_TOLERANCE_EV = double(1e-7f); //!< [eV] equal thresholds
-constexpr double MASS_TOLERANCE = 1e-6;                     //!< relative ion-mass agreement
 constexpr double LOSCHMIDT_CM3_SCALED = 2.686763e21;        //!< [m-3] / 1e4 (cm2 -> m2)
 constexpr double ANALYTIC_END_EV = 10000.0;                 //!< [eV]
 constexpr int SEARCH_LINES = 100; //!< lines searched for a table start or a comment end
-
-enum class Role
-{
-  process,
-  notes,
-  masses,
-  charge_masses,
-};
-
-struct Keyword
-{
-  std::string_view word;
-  Role role;
-  std::int32_t kind;
-};
-
-// No keyword is the beginning of another, so the order does not matter.
-constexpr Keyword KEYWORDS[] = {
-  { "ELASTIC", Role::process, KIND_ELASTIC },
-  { "MOMENTUM", Role::process, KIND_ELASTIC },
-  { "EFFECTIVE", Role::process, KIND_ELASTIC },
-  { "ISOTROPIC", Role::process, KIND_ELASTIC },
-  { "ATTACHMENT", Role::process, KIND_ATTACHMENT },
-  { "IONIZATION", Role::process, KIND_IONIZATION },
-  { "IONISATION", Role::process, KIND_IONIZATION },
-  { "EXCITATION", Role::process, KIND_EXCITATION },
-  { "ROTATION", Role::process, KIND_ROTATION },
-  { "VIBRATION", Role::process, KIND_VIBRATION },
-  { "BACKSCAT", Role::process, KIND_BACKSCATTERING },
-  { "ENERGYLOSS", Role::process, KIND_ENERGY_LOSS },
-  { "BEAM", Role::process, KIND_BEAM },
-  { "COMMENT", Role::notes, 0 },
-  { "REFERENCE", Role::notes, 0 },
-  { "MASSES", Role::masses, 0 },
-  { "CHARGE&MASSES", Role::charge_masses, 0 },
-};
-
-const Keyword* FindKeyword(std::string_view line)
-{
-  for (const Keyword& k : KEYWORDS)
-    if (StartsWith(line, k.word))
-      return &k;
-  return nullptr;
-}
 
 bool AllFinite(std::span<const double> values)
 {
@@ -93,7 +49,7 @@ std::string NoteNumber(double value)
 
 void AppendToNotes(Notes& notes, std::string_view addition)
 {
-  std::string s(TrimTrailingBlanks(notes.Padded()));
+  std::string s(notes.Trimmed());
   s += addition;
   notes.Assign(s);
 }
@@ -122,10 +78,10 @@ private:
     return file_.ReadRecord(line_);
   }
 
-  std::int32_t ReadBlock(const Keyword& keyword, int side, std::size_t p);
-  std::int32_t ReadMasses(Role role);
+  std::int32_t ReadBlock(const BlockKeyword& keyword, int side, std::size_t p);
+  std::int32_t ReadMasses(BlockRole role);
   std::int32_t ReadNotes();
-  std::int32_t ReadProcess(const Keyword& keyword, int side, std::size_t p);
+  std::int32_t ReadProcess(const BlockKeyword& keyword, int side, std::size_t p);
   std::int32_t ReadTable(std::int32_t index);
 
   const std::int32_t s_;
@@ -140,7 +96,7 @@ private:
 
 std::int32_t SpeciesReading::Run()
 {
-  const std::string file_name(TrimTrailingBlanks(settings::crossSectionFileName.Padded()));
+  const std::string file_name(settings::crossSectionFileName.Trimmed());
   if (file_.Open(file_name) != OpenStatus::opened)
     return LOAD_CANNOT_OPEN;
 
@@ -149,7 +105,7 @@ std::int32_t SpeciesReading::Run()
   if (species_.speciesNotes.IsBlank()) {
     species_.speciesNotes.Assign(file_name);
   } else {
-    const std::string notes(TrimTrailingBlanks(species_.speciesNotes.Padded()));
+    const std::string notes(species_.speciesNotes.Trimmed());
     if (notes.size() + CRLF.size() + file_name.size() < NOTES_LENGTH)
       species_.speciesNotes.Assign(notes + std::string(CRLF) + file_name);
   }
@@ -165,7 +121,7 @@ std::int32_t SpeciesReading::Run()
     // Search for a keyword line; the end of the file (or a read error) ends the reading.
     if (!Next())
       break;
-    const Keyword* keyword = FindKeyword(line_);
+    const BlockKeyword* keyword = FindBlockKeyword(line_);
     if (keyword == nullptr)
       continue;
 
@@ -175,15 +131,9 @@ std::int32_t SpeciesReading::Run()
       break;
     }
     std::string species_line = line_;
-    if (const std::size_t slash = species_line.find('/'); slash != std::string::npos)
-      species_line.replace(slash, std::string::npos, species_line.size() - slash, ' ');
-    std::size_t p = 0; // 0-based position of the "->" of "<->", 0 when there is none
-    const std::size_t both = species_line.find("<->");
-    if (both != std::string::npos) {
-      p = both + 1;
-    } else if (const std::size_t arrow = species_line.find("->"); arrow != std::string::npos) {
-      species_line.replace(arrow, std::string::npos, species_line.size() - arrow, ' ');
-    }
+    const std::size_t both = CutSpeciesLine(species_line);
+    // 0-based position of the "->" of "<->", 0 when there is none
+    const std::size_t p = both != std::string::npos ? both + 1 : 0;
     ToUpperCase(species_line);
     int side = 0;
     if (p == 0) {
@@ -210,31 +160,31 @@ std::int32_t SpeciesReading::Run()
   return result;
 }
 
-std::int32_t SpeciesReading::ReadBlock(const Keyword& keyword, int side, std::size_t p)
+std::int32_t SpeciesReading::ReadBlock(const BlockKeyword& keyword, int side, std::size_t p)
 {
   switch (keyword.role) {
-    case Role::masses:
-    case Role::charge_masses:
+    case BlockRole::masses:
+    case BlockRole::charge_masses:
       return ReadMasses(keyword.role);
-    case Role::notes:
+    case BlockRole::notes:
       return ReadNotes();
-    case Role::process:
+    case BlockRole::process:
       break;
   }
   return ReadProcess(keyword, side, p);
 }
 
-std::int32_t SpeciesReading::ReadMasses(Role role)
+std::int32_t SpeciesReading::ReadMasses(BlockRole role)
 {
   // A free-format read that may go on over further lines; it counts as one line.
   if (L_ < RecordFile::MAX_RECORDS)
     ++L_;
   text::ListReader reader([this](std::string& record) { return file_.ReadRecord(record); });
   double values[3] = { NAN, NAN, NAN };
-  const std::span<double> wanted(values, role == Role::masses ? 2 : 3);
+  const std::span<double> wanted(values, role == BlockRole::masses ? 2 : 3);
   if (reader.ReadReals(wanted) != text::ReadStatus::ok || !AllFinite(wanted))
     return L_;
-  const double charge = role == Role::masses ? 1.0 : wanted[0];
+  const double charge = role == BlockRole::masses ? 1.0 : wanted[0];
   const double ion_mass_amu = wanted[wanted.size() - 2];
   const double gas_mass_amu = wanted[wanted.size() - 1];
   if (!(ion_mass_amu > 0) || !(gas_mass_amu > 0))
@@ -259,7 +209,7 @@ std::int32_t SpeciesReading::ReadNotes()
   head += TrimTrailingBlanks(first);
   head.resize(std::min<std::size_t>(head.size(), FILE_LINE_LENGTH));
 
-  std::string work(TrimTrailingBlanks(species_.speciesNotes.Padded()));
+  std::string work(species_.speciesNotes.Trimmed());
   work += CRLF;
   work += TrimTrailingBlanks(head);
   work.resize(std::min<std::size_t>(work.size(), NOTES_LENGTH));
@@ -280,7 +230,7 @@ std::int32_t SpeciesReading::ReadNotes()
   return LOAD_OK;
 }
 
-std::int32_t SpeciesReading::ReadProcess(const Keyword& keyword, int side, std::size_t p)
+std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, std::size_t p)
 {
   // The species line is the line just read; a block already loaded from it is a duplicate.
   for (int k = 1; k <= collisionCount; ++k)

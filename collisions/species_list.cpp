@@ -5,6 +5,7 @@
 
 #include "collisions/collision_labels.h"
 #include "collisions/cross_section_reader.h"
+#include "collisions/file_syntax.h"
 #include "collisions/record_file.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
@@ -18,52 +19,32 @@ namespace {
 
 using namespace zolt::tables;
 
-constexpr double MASS_TOLERANCE = 1e-6; //!< relative ion-mass agreement
 constexpr double CHARGE_TOLERANCE = 1e-6;
-
-enum class ScanRole
-{
-  none,
-  process,
-  masses,
-  charge_masses,
-};
-
-// Keywords of the scan: as the reader's, without COMMENT and REFERENCE.
-ScanRole FindScanKeyword(std::string_view line)
-{
-  static constexpr std::string_view PROCESS_KEYWORDS[] = {
-    "MOMENTUM", "EFFECTIVE", "ELASTIC",   "EXCITATION", "IONIZATION", "IONISATION", "ATTACHMENT",
-    "ROTATION", "VIBRATION", "ISOTROPIC", "BACKSCAT",   "ENERGYLOSS", "BEAM",
-  };
-  for (std::string_view k : PROCESS_KEYWORDS)
-    if (StartsWith(line, k))
-      return ScanRole::process;
-  if (StartsWith(line, "MASSES"))
-    return ScanRole::masses;
-  if (StartsWith(line, "CHARGE&MASSES"))
-    return ScanRole::charge_masses;
-  return ScanRole::none;
-}
 
 std::string CutToLabel(std::string_view s)
 {
   return std::string(s.substr(0, LABEL_LENGTH));
 }
 
+// An entry without blocks: no processes, an electron's mass and charge.
+void ClearEntry(SpeciesList& list, int i)
+{
+  list.listProcessCount[i] = 0;
+  list.listIonMass[i] = ELECTRON_MASS_AMU;
+  list.listCharge[i] = -1.0;
+}
+
 // Index of `name` in the list, appended with no blocks when new; 0 when the list is full.
 int FindOrAppend(SpeciesList& list, const std::string& name)
 {
   for (int i = 1; i <= list.listCount; ++i)
-    if (TrimTrailingBlanks(list.listName[i].Padded()) == name)
+    if (list.listName[i].Trimmed() == name)
       return i;
   if (list.listCount >= MAX_LISTED_NAMES)
     return 0;
   const int i = ++list.listCount;
   list.listName[i].Assign(name);
-  list.listProcessCount[i] = 0;
-  list.listIonMass[i] = ELECTRON_MASS_AMU;
-  list.listCharge[i] = -1.0;
+  ClearEntry(list, i);
   return i;
 }
 
@@ -71,11 +52,8 @@ void EmptyList(SpeciesList& list)
 {
   list.listCount = 0;
   list.massesBlockFound = 0;
-  for (int i = 1; i <= SPECIES_LIST_CAPACITY; ++i) {
-    list.listProcessCount[i] = 0;
-    list.listIonMass[i] = ELECTRON_MASS_AMU;
-    list.listCharge[i] = -1.0;
-  }
+  for (int i = 1; i <= SPECIES_LIST_CAPACITY; ++i)
+    ClearEntry(list, i);
 }
 
 // Reads `count` numbers in free format from the records after the current one.
@@ -99,34 +77,30 @@ bool ScanFile(RecordFile& file, SpeciesList& list)
     }
     if (block_open)
       continue;
-    const ScanRole role = FindScanKeyword(line);
-    if (role == ScanRole::none)
+    // Notes blocks name no species.
+    const BlockKeyword* keyword = FindBlockKeyword(line);
+    if (keyword == nullptr || keyword->role == BlockRole::notes)
       continue;
-    if (role == ScanRole::masses)
+    const BlockRole role = keyword->role;
+    if (role == BlockRole::masses)
       list.massesBlockFound = 1;
-    if (role == ScanRole::process)
+    if (role == BlockRole::process)
       block_open = true;
 
     if (!file.ReadRecord(line))
       return true;
-    if (const std::size_t slash = line.find('/'); slash != std::string::npos)
-      line.replace(slash, std::string::npos, line.size() - slash, ' ');
-    const std::size_t both = line.find("<->");
-    if (both == std::string::npos) {
-      if (const std::size_t arrow = line.find("->"); arrow != std::string::npos)
-        line.replace(arrow, std::string::npos, line.size() - arrow, ' ');
-    }
+    const std::size_t both = CutSpeciesLine(line);
     const std::string_view whole(line);
     const int i = FindOrAppend(list, CutToLabel(StripBlanks(whole.substr(0, both))));
     if (i == 0)
       return false;
-    if (role == ScanRole::masses) {
+    if (role == BlockRole::masses) {
       double ion_mass = NAN;
       if (!ReadFollowing(file, std::span(&ion_mass, 1)))
         return true;
       list.listIonMass[i] = ion_mass;
       list.listCharge[i] = particleCharge;
-    } else if (role == ScanRole::charge_masses) {
+    } else if (role == BlockRole::charge_masses) {
       double values[2] = { NAN, NAN };
       if (!ReadFollowing(file, values))
         return true;
@@ -179,7 +153,7 @@ std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list)
 {
   std::vector<DialogMessage> messages;
   RecordFile file;
-  switch (file.Open(std::string(TrimTrailingBlanks(settings::crossSectionFileName.Padded())))) {
+  switch (file.Open(settings::crossSectionFileName.Trimmed())) {
     case OpenStatus::no_file:
       EmptyList(list);
       break;
@@ -197,12 +171,10 @@ std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list)
   if (list.listCount > 1 && list.massesBlockFound == 0) {
     const int i = ++list.listCount;
     list.listName[i].Assign(ALL_SPECIES_TEXT);
-    list.listProcessCount[i] = 0;
-    list.listIonMass[i] = ELECTRON_MASS_AMU;
-    list.listCharge[i] = -1.0;
+    ClearEntry(list, i);
   }
   for (int i = 1; i <= list.listCount; ++i) {
-    std::string shown(TrimTrailingBlanks(list.listName[i].Padded()));
+    std::string shown(list.listName[i].Trimmed());
     if (list.listProcessCount[i] > 0)
       shown += "  (" + std::to_string(list.listProcessCount[i]) + ")";
     list.listText[i].Assign(shown);
@@ -215,7 +187,7 @@ std::string BeginReadCollisions(SpeciesList& list)
   settings::fileFormatFlag = 0;
   settings::extrapolateCrossSections = 1;
   list.massesBlockFound = 0;
-  return std::string(TrimTrailingBlanks(settings::crossSectionFileName.Padded()));
+  return settings::crossSectionFileName.Trimmed();
 }
 
 std::vector<DialogMessage> RefillSpeciesList(SpeciesList& list)
@@ -228,7 +200,7 @@ std::vector<DialogMessage> RefillSpeciesList(SpeciesList& list)
 
 void ForgetSourceLinesOnNewFile(std::string_view fileNameAtOpening)
 {
-  if (TrimTrailingBlanks(settings::crossSectionFileName.Padded()) == fileNameAtOpening)
+  if (settings::crossSectionFileName.Trimmed() == fileNameAtOpening)
     return;
   for (int k = 1; k <= collisionCount; ++k)
     tables::collisions[k].sourceLine = 0;
@@ -272,7 +244,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
       --list.listCount;
   }
 
-  const std::string file_name(TrimTrailingBlanks(settings::crossSectionFileName.Padded()));
+  const std::string file_name(settings::crossSectionFileName.Trimmed());
   for (int i = 1; i <= list.listCount; ++i) {
     if (list.listSelection[i] != 1)
       continue;
@@ -302,8 +274,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
       species[slot].rotLevelCount = 0;
     }
     species[slot].speciesName.Assign(list.listName[i].Padded());
-    const std::int32_t code =
-      LoadSpeciesCollisions(slot, TrimTrailingBlanks(list.listName[i].Padded()));
+    const std::int32_t code = LoadSpeciesCollisions(slot, list.listName[i].Trimmed());
     if (code != LOAD_OK) {
       const std::vector<DialogMessage> shown = LoadResultMessages(code, file_name);
       outcome.messages.insert(outcome.messages.end(), shown.begin(), shown.end());

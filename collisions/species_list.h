@@ -16,8 +16,8 @@ namespace zolt::collisions {
 
 constexpr int SPECIES_LIST_CAPACITY = 64; //!< entries of the list, "All species" included
 constexpr int MAX_LISTED_NAMES = 62;      //!< names taken from one file
-//! [amu] the electron mass, ELECTRON_MASS_KG / ATOMIC_MASS_UNIT_KG
-constexpr double ELECTRON_MASS_AMU = 0.0005485799090624401;
+//! [amu] the electron mass
+constexpr double ELECTRON_MASS_AMU = tables::ELECTRON_MASS_KG / tables::ATOMIC_MASS_UNIT_KG;
 
 // Texts of the dialog and its message boxes.
 constexpr const char* READ_COLLISIONS_TITLE = "Read collisions";

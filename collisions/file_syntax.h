@@ -1,0 +1,41 @@
+//! \file What the reader and the species scan both recognise in a cross-section file: the
+//! keywords that open a block, the species line, and the ion-mass agreement.
+#ifndef ZOLT_COLLISIONS_FILE_SYNTAX_H
+#define ZOLT_COLLISIONS_FILE_SYNTAX_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt::collisions {
+
+//! Relative agreement of two ion masses that count as the same.
+constexpr double MASS_TOLERANCE = 1e-6;
+
+//! What a keyword line opens.
+enum class BlockRole
+{
+  process,       //!< a process block (species line, threshold, table)
+  notes,         //!< COMMENT or REFERENCE text
+  masses,        //!< ion and gas mass
+  charge_masses, //!< charge, ion and gas mass
+};
+
+struct BlockKeyword
+{
+  std::string_view word;
+  BlockRole role;
+  std::int32_t kind; //!< collision kind of a process block
+};
+
+//! The keyword that `line` begins with in column 1, or nullptr.
+const BlockKeyword* FindBlockKeyword(std::string_view line);
+
+//! Prepares a species line "A", "A -> B" or "A <-> B" ("/" starts a comment): blanks out the
+//! comment, and without "<->" everything from "->" on. Returns the 0-based position of "<->",
+//! or npos when there is none (the line then names A only).
+std::size_t CutSpeciesLine(std::string& line);
+
+} // namespace zolt::collisions
+
+#endif
