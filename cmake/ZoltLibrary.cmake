@@ -1,9 +1,13 @@
-# zolt_library(<name> [DEPS <targets>...]): one static library from the .cpp files of the
-# calling folder, with the repository root as include root. A folder without sources yet
-# gives an interface library, so every folder of the layout builds from the start.
+# zolt_library(<name> [EXCLUDE <files>...] [DEPS <targets>...]): one static library from the
+# .cpp files of the calling folder (less the excluded ones), with the repository root as
+# include root. A folder without sources yet gives an interface library, so every folder of
+# the layout builds from the start.
 function(zolt_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

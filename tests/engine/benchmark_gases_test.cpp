@@ -1,8 +1,6 @@
 // Physics of the whole chunk against the benchmark model gases: published swarm values [P]
 // and exact results of the model [A] from ../shared/data/benchmarks/README.md. Each value must
 // agree within four of the engine's own standard errors plus the reference's precision.
-// Built only with the program's cross-section reader (part of the GUI build).
-#ifdef ZOLT_TESTS_WITH_READER
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,5 +322,3 @@ TEST(BenchmarkGasTest, EnergyIndependentAttachment)
 
 } // namespace
 } // namespace zolt::engine
-
-#endif

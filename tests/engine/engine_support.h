@@ -1,5 +1,5 @@
 //! \file Helpers of the engine tests: small collision sets built in the test, run conditions,
-//! and a minimal reader of plain cross-section tables for tests on real data.
+//! a fresh engine state and the run set-up.
 #ifndef ZOLT_TESTS_ENGINE_ENGINE_SUPPORT_H
 #define ZOLT_TESTS_ENGINE_ENGINE_SUPPORT_H
 
@@ -38,13 +38,6 @@ EngineState& FreshState();
 //! Decodes the conditions into s and runs the collision set-up and the majorants, as a
 //! new-run call does (without reading the run table).
 void SetUpRun(EngineState& s, const run::RunConditions& c);
-
-//! Reads the blocks of `species` from a cross-section file in the common keyword-block format
-//! (ELASTIC, MOMENTUM, EFFECTIVE, EXCITATION, IONIZATION, ATTACHMENT, ROTATION; COMMENT and
-//! other blocks are skipped), completes each table to 1e4 eV and appends the processes to
-//! `speciesSlot`. Rotational levels are built from the ROTATION blocks. Returns the number of
-//! processes read, or -1 when the file cannot be opened.
-int LoadSpeciesBlocks(const std::string& path, const std::string& species, int speciesSlot);
 
 } // namespace zolt::engine::test
 

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "collisions/cross_section_reader.h"
 #include "engine/collision_events.h"
 #include "engine_support.h"
+#include "tables/settings.h"
 
 namespace zolt::engine {
 namespace {
@@ -487,20 +490,30 @@ TEST(InitialEnsembleTest, SameSeedSameEnsembleOtherChoiceOtherEnsemble)
   EXPECT_NE(second[0], first[0]);
 }
 
+// The blocks of `name` in a cross-section file, read by the program's reader into `slot`.
+std::int32_t LoadWithReader(const std::string& path, const std::string& name, int slot)
+{
+  settings::crossSectionFileName.Assign(path);
+  return collisions::LoadSpeciesCollisions(slot, name);
+}
+
 TEST(MajorantPropertyTest, RealMixtureMajorantNeverBelowTrueFrequency)
 {
   const std::string dir = std::string(ZOLT_SHARED_DATA_DIR) + "/cross-sections/";
   const std::string mixture = dir + "mixture_Ar_N2_O2_cs_example.txt";
   const std::string rotation = dir + "DERIVED_N2_rotation_ROTATION_blocks.txt";
+  if (std::FILE* probe = std::fopen(mixture.c_str(), "r"))
+    std::fclose(probe);
+  else
+    GTEST_SKIP() << "shared cross-section data not found: " << mixture;
   ClearGas();
   const int ar = AddSpecies("Ar");
-  if (test::LoadSpeciesBlocks(mixture, "Ar", ar) < 0)
-    GTEST_SKIP() << "shared cross-section data not found: " << mixture;
+  ASSERT_EQ(LoadWithReader(mixture, "Ar", ar), collisions::LOAD_OK);
   const int n2 = AddSpecies("N2");
-  ASSERT_GT(test::LoadSpeciesBlocks(mixture, "N2", n2), 0);
-  ASSERT_GT(test::LoadSpeciesBlocks(rotation, "N2", n2), 0);
+  ASSERT_EQ(LoadWithReader(mixture, "N2", n2), collisions::LOAD_OK);
+  ASSERT_EQ(LoadWithReader(rotation, "N2", n2), collisions::LOAD_OK);
   const int o2 = AddSpecies("O2");
-  ASSERT_GT(test::LoadSpeciesBlocks(mixture, "O2", o2), 0);
+  ASSERT_EQ(LoadWithReader(mixture, "O2", o2), collisions::LOAD_OK);
   ASSERT_GT(tables::collisionCount, 60);
   ASSERT_GT(tables::species[n2].rotLevelCount, 20);
 
