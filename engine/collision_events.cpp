@@ -169,9 +169,7 @@ void PrepareEventTables(EventTables& tab,
     tab.threshold[k] = s.thresholdEnergy[k];
     tab.lowerWeight[k] = s.lowerStateWeight[k];
     tab.upperWeight[k] = s.upperStateWeight[k];
-    tab.reverseMask[k] =
-      tab.superelastics && kind >= tables::KIND_EXCITATION && kind <= tables::KIND_VIBRATION ? 1.0
-                                                                                             : 0.0;
+    tab.reverseMask[k] = tab.superelastics && tables::IsLevelTransition(kind) ? 1.0 : 0.0;
     tab.analyticCap[k] = s.analyticFrequencyCap[k];
     tab.lossFraction[k] = 0.0;
     tab.tableMaxEnergy[k] = ENERGY_CAP_EV;

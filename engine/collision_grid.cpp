@@ -9,11 +9,6 @@ namespace zolt::engine {
 
 namespace {
 
-bool IsLevelTransition(std::int32_t kind)
-{
-  return kind >= tables::KIND_EXCITATION && kind <= tables::KIND_VIBRATION;
-}
-
 // exp(-E / kT). At kT = 0 the limit is taken (1 for E = 0, else 0), so a level at 0 eV never
 // gives 0 / 0.
 double BoltzmannFactor(double energy, double kT)
@@ -227,7 +222,7 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
   for (int k = 1; k <= np; ++k) {
     const tables::CollisionRecord& c = gas.collisions[k];
     total += PointCount(c);
-    if (reverse && IsLevelTransition(c.collisionKind))
+    if (reverse && tables::IsLevelTransition(c.collisionKind))
       total += PointCount(c);
   }
   s.tablePointTotal = std::int32_t(total);
@@ -238,7 +233,7 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
     const tables::CollisionRecord& c = gas.collisions[k];
     for (int j = 1; j <= PointCount(c); ++j)
       grid[++n] = std::min(c.tableEnergy[j], ENERGY_CAP_EV);
-    if (reverse && IsLevelTransition(c.collisionKind))
+    if (reverse && tables::IsLevelTransition(c.collisionKind))
       for (int j = 1; j <= PointCount(c); ++j)
         grid[++n] = std::min(std::max(c.tableEnergy[j] - c.thresholdEnergy, 0.0), ENERGY_CAP_EV);
   }
@@ -262,7 +257,7 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
   if (reverse)
     for (int k = 1; k <= np; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
-      if (!IsLevelTransition(c.collisionKind))
+      if (!tables::IsLevelTransition(c.collisionKind))
         continue;
       int j = 1;
       while (j <= PointCount(c) && c.tableEnergy[j] < c.thresholdEnergy)
@@ -300,7 +295,7 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
     if (reverse)
       for (int k = 1; k <= np; ++k) {
         const tables::CollisionRecord& c = gas.collisions[k];
-        if (!IsLevelTransition(c.collisionKind))
+        if (!tables::IsLevelTransition(c.collisionKind))
           continue;
         int& u = reverseCursor[k];
         if (u < PointCount(c)) {
@@ -333,7 +328,7 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
       for (int k = 1; k <= np; ++k) {
         const tables::CollisionRecord& c = gas.collisions[k];
         const int count = PointCount(c);
-        if (!IsLevelTransition(c.collisionKind))
+        if (!tables::IsLevelTransition(c.collisionKind))
           continue;
         double value = 0.0;
         // A zero upper weight has no detailed-balance reverse: 0 rather than infinity.

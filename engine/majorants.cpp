@@ -58,8 +58,7 @@ double GridPointFrequency(const EngineState& s,
   if (f.superelastics)
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
-      if (s.upperStateWeight[k] > 0.0 && c.collisionKind >= tables::KIND_EXCITATION &&
-          c.collisionKind <= tables::KIND_VIBRATION)
+      if (s.upperStateWeight[k] > 0.0 && tables::IsLevelTransition(c.collisionKind))
         nu += s.upperStateWeight[k] * v * NSigmaReverse(s, i, k) * (c.thresholdEnergy / E + 1.0);
     }
   return nu;
@@ -120,8 +119,7 @@ double SegmentBound(const EngineState& s,
   if (f.superelastics && !s.nSigmaReverseTable.empty())
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
-      if (!(s.upperStateWeight[k] > 0.0) || c.collisionKind < tables::KIND_EXCITATION ||
-          c.collisionKind > tables::KIND_VIBRATION)
+      if (!(s.upperStateWeight[k] > 0.0) || !tables::IsLevelTransition(c.collisionKind))
         continue;
       const double a = NSigmaReverse(s, i0, k);
       const double b = NSigmaReverse(s, i1, k);

@@ -349,7 +349,7 @@ void SampleGasEvent(double* A,
     double* reverse = A + A_PROCESS0 + c.processCount;
     for (int k = e.firstProcess; k <= e.lastProcess; ++k) {
       const std::int32_t kind = c.processKind[k];
-      if (kind >= tables::KIND_EXCITATION && kind <= tables::KIND_VIBRATION)
+      if (tables::IsLevelTransition(kind))
         reverse[k] += e.nuRev[k] / e.nuGroup;
     }
   }

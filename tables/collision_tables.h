@@ -42,6 +42,13 @@ enum CollisionKind : std::int32_t
   KIND_BEAM = 99,
 };
 
+//! Kinds between two levels of the target (excitation, de-excitation, rotation, vibration):
+//! the ones with a reverse (superelastic) process.
+constexpr bool IsLevelTransition(std::int32_t kind)
+{
+  return kind >= KIND_EXCITATION && kind <= KIND_VIBRATION;
+}
+
 using Label = text::FixedText<LABEL_LENGTH>;
 using Notes = text::FixedText<NOTES_LENGTH>;
 using Path = text::FixedText<PATH_LENGTH>;

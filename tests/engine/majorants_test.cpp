@@ -43,8 +43,7 @@ double TrueGroupFrequency(const EngineState& s, int g, int i, double f)
     const int kind = tables::collisions[k].collisionKind;
     nu += s.lowerStateWeight[k] * speed * ((1.0 - f) * NSigma(s, i, k) + f * NSigma(s, i2, k)) *
           (kind == tables::KIND_ELASTIC ? coulomb : 1.0);
-    if (s.flags.superelastics && kind >= tables::KIND_EXCITATION &&
-        kind <= tables::KIND_VIBRATION && s.upperStateWeight[k] > 0.0)
+    if (s.flags.superelastics && tables::IsLevelTransition(kind) && s.upperStateWeight[k] > 0.0)
       nu += s.upperStateWeight[k] * (1.0 + tables::collisions[k].thresholdEnergy / E) * speed *
             ((1.0 - f) * NSigmaReverse(s, i, k) + f * NSigmaReverse(s, i2, k));
   }
