@@ -68,8 +68,7 @@ void ScatterCoulombBorn(EventContext& c,
   const double r2 = Draw(c);
   double cosChi;
   if (model == 2) {
-    const double A = c.tab.screeningEnergy;
-    const double xi = A >= 0.0 ? 0.125 * std::abs(A) / (E - eps) : std::abs(A);
+    const double xi = ScreeningParameter(c.tab.screeningEnergy, E - eps);
     cosChi = 1.0 - 2.0 * xi * r1 / (1.0 - r1 + xi);
   } else {
     const double ratio = std::abs((1.0 - q) / (1.0 + q));
@@ -150,6 +149,9 @@ void PrepareEventTables(EventTables& tab,
   tab.sharingModel = c.energySharingModel;
   tab.growthMode = f.growthMode;
   tab.screeningEnergy = c.screeningEnergy;
+  tab.fixedCoulombRatio = c.screeningEnergy < 0.0;
+  tab.coulombRatio =
+    tab.fixedCoulombRatio ? CoulombCrossSectionRatio(std::abs(c.screeningEnergy)) : 0.0;
   tab.sharingEnergy = c.sharingParameter;
   tab.halfMassOverCharge = 0.5 * f.particleMass / ELEMENTARY_CHARGE_C;
   tab.chargeOverMass = ELEMENTARY_CHARGE_C / f.particleMass;
@@ -253,6 +255,13 @@ int GridInterval(const EventTables& tab, double E, double rootE)
   return i;
 }
 
+double ScreeningParameter(double screeningEnergy, double energy)
+{
+  if (screeningEnergy < 0.0)
+    return std::abs(screeningEnergy);
+  return std::abs(0.125 * screeningEnergy) / energy;
+}
+
 double CoulombDenominator(double x)
 {
   if (x > COULOMB_SERIES_X) {
@@ -272,28 +281,13 @@ double CoulombCrossSectionRatio(double x)
   return 0.5 / CoulombDenominator(x);
 }
 
-namespace {
-
-inline void AddFrequencyQuotients(double* tally,
-                                  const double* nu,
-                                  double divisor,
-                                  int first,
-                                  int last)
-{
-  for (int k = first; k <= last; ++k)
-    tally[k] += nu[k] / divisor;
-}
-
-// The frequencies of group g; with TALLY each final nu_k also adds nu_k / nuGroup to
-// tally[k], in the loop that computes it when nothing later changes it.
-template<bool TALLY>
-void GroupFrequencies(EventTables& tab,
-                      int g,
-                      double E,
-                      double rootE,
-                      double gSpeed,
-                      double* tally,
-                      double nuGroup)
+void ProcessFrequencies(EventTables& tab,
+                        int g,
+                        double E,
+                        double rootE,
+                        double gSpeed,
+                        double* tally,
+                        double nuGroup)
 {
   const int first = tab.groupFirst[g];
   const int last = tab.groupLast[g];
@@ -304,14 +298,14 @@ void GroupFrequencies(EventTables& tab,
   if (tab.gridCount < 2) {
     for (int k = first; k <= last; ++k)
       nu[k] = 0.0;
-    if constexpr (TALLY)
-      AddFrequencyQuotients(tally, nu, nuGroup, first, last);
+    AddQuotientRange(tally, nu, nuGroup, first, last);
     return;
   }
   const bool analytic = tab.analytic;
   const bool screened =
     tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1];
-  const bool tallyInLoop = TALLY && !analytic && !screened;
+  // The tallies ride along in the row loop when nothing below changes nu.
+  const bool tallyInLoop = !analytic && !screened;
   const int i = GridInterval(tab, E, rootE);
   const double f = (E - tab.grid[i]) / (tab.grid[i + 1] - tab.grid[i]);
   const double f0 = 1.0 - f;
@@ -319,7 +313,7 @@ void GroupFrequencies(EventTables& tab,
   const double* r0 = tab.nSigma + std::ptrdiff_t(i - 1) * tab.stride - 1;
   const double* r1 = r0 + tab.stride;
   // Pairs of independent lanes, so that the compiler packs them into vector operations; the
-  // sum of |nu_k W_k| rides along (when nothing below changes nu).
+  // sum of |nu_k W_k| rides along too.
   const double* W = tab.lowerWeight;
   const DoublePair fPair = { f, f };
   const DoublePair f0Pair = { f0, f0 };
@@ -355,20 +349,20 @@ void GroupFrequencies(EventTables& tab,
     changed = true;
   }
   if (screened) {
-    const double A = tab.screeningEnergy;
-    const double x = A >= 0.0 ? 0.125 * std::abs(A) / E : std::abs(A);
-    const double ratio = CoulombCrossSectionRatio(x);
+    const double ratio = tab.fixedCoulombRatio
+                           ? tab.coulombRatio
+                           : CoulombCrossSectionRatio(ScreeningParameter(tab.screeningEnergy, E));
     for (int j = tab.groupElasticEnd[g - 1]; j < tab.groupElasticEnd[g]; ++j)
       nu[tab.elasticList[j]] *= ratio;
     changed = true;
   }
-  if constexpr (TALLY) {
-    if (!tallyInLoop)
-      AddFrequencyQuotients(tally, nu, nuGroup, first, last);
-  }
+  if (!tallyInLoop)
+    AddQuotientRange(tally, nu, nuGroup, first, last);
   double total = changed ? SumOfProducts(nu, W, first, last) : s0 + s1;
   if (tab.superelastics) {
+    // The reverse frequencies and their tallies nuRev_k / nuGroup, after the forward block.
     double* nuRev = tab.nuRev;
+    double* reverseTally = tally + tab.processCount;
     if (E > 0.0) {
       const double* q0 = tab.nSigmaReverse + std::ptrdiff_t(i - 1) * tab.stride - 1;
       const double* q1 = q0 + tab.stride;
@@ -381,27 +375,12 @@ void GroupFrequencies(EventTables& tab,
       for (int k = first; k <= last; ++k)
         nuRev[k] = 0.0;
     }
+    for (int k = first; k <= last; ++k)
+      if (tab.reverseMask[k] != 0.0)
+        reverseTally[k] += nuRev[k] / nuGroup;
     total += SumOfProducts(nuRev, tab.upperWeight, first, last);
   }
   tab.choiceTotal = total;
-}
-
-} // namespace
-
-void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed)
-{
-  GroupFrequencies<false>(tab, g, E, rootE, gSpeed, nullptr, 0.0);
-}
-
-void ProcessFrequencies(EventTables& tab,
-                        int g,
-                        double E,
-                        double rootE,
-                        double gSpeed,
-                        double* tally,
-                        double nuGroup)
-{
-  GroupFrequencies<true>(tab, g, E, rootE, gSpeed, tally, nuGroup);
 }
 
 void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)

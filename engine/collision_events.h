@@ -52,6 +52,8 @@ struct EventTables
   int sharingModel;          //!< 1 equal, 2 random, 3 Opal / Yoshida, 4 one takes all
   int growthMode;            //!< GrowthMode
   double screeningEnergy;    //!< [eV] "Parameter A"
+  bool fixedCoulombRatio;    //!< a negative Parameter A: the screened-Coulomb ratio is fixed
+  double coulombRatio;       //!< that ratio
   double sharingEnergy;      //!< [eV] Ebar of the Opal sharing
   double halfMassOverCharge; //!< [eV s2 m-2] 0.5 m / e: energy of a squared speed
   double chargeOverMass;     //!< [C/kg] e / m
@@ -145,11 +147,9 @@ inline double Draw(EventContext& c)
 int GridInterval(const EventTables& tab, double E, double rootE);
 
 //! Fills tab.nu (and with superelastics tab.nuRev) for the processes of group g at
-//! centre-of-mass energy E [eV] and relative speed gSpeed [m/s], and tab.choiceTotal.
-void ProcessFrequencies(EventTables& tab, int g, double E, double rootE, double gSpeed);
-
-//! The same, also adding nu_k / nuGroup to tally[k] for each process k of the group (the
-//! per-process tallies of the event sample, the same quotients as SampleGasEvent's).
+//! centre-of-mass energy E [eV] and relative speed gSpeed [m/s], and tab.choiceTotal; adds the
+//! per-process tallies of the event sample, nu_k / nuGroup to tally[k] and with superelastics
+//! nuRev_k / nuGroup to tally[np + k] (tally = A + A_PROCESS0).
 void ProcessFrequencies(EventTables& tab,
                         int g,
                         double E,
@@ -157,6 +157,10 @@ void ProcessFrequencies(EventTables& tab,
                         double gSpeed,
                         double* tally,
                         double nuGroup);
+
+//! Screening parameter x of the Coulomb correction at energy [eV]: |A| for a negative entry A
+//! (the parameter itself), else |A / 8| / energy.
+double ScreeningParameter(double screeningEnergy, double energy);
 
 //! ln(1/x + 1) x (x + 1) - x for a screening parameter x > 0 (a series in 1/x above x = 10,
 //! where the closed form cancels): the ratio of the total to the momentum-transfer cross

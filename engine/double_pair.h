@@ -1,6 +1,6 @@
 //! \file Two doubles in one SSE2 register, for the long per-process and tally rows of the hot
-//! loop. Arithmetic on pairs is element-wise, so every element gets exactly the scalar result;
-//! the pairs only halve the instructions.
+//! loop, and the row operations built on them. Arithmetic on pairs is element-wise, so every
+//! element gets exactly the scalar result; the pairs only halve the instructions.
 #ifndef ZOLT_ENGINE_DOUBLE_PAIR_H
 #define ZOLT_ENGINE_DOUBLE_PAIR_H
 
@@ -27,6 +27,35 @@ inline DoublePair AbsPair(DoublePair v)
 {
   const DoublePairBits mask = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
   return DoublePair(DoublePairBits(v) & mask);
+}
+
+// dst[j] += src[j] for j = from..to (dst and src apart).
+inline void AddRange(double* dst, const double* src, int from, int to)
+{
+  int j = from;
+  for (; j + 3 <= to; j += 4) {
+    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j);
+    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2);
+    StorePair(dst + j, a);
+    StorePair(dst + j + 2, b);
+  }
+  for (; j <= to; ++j)
+    dst[j] += src[j];
+}
+
+// dst[j] += src[j] / divisor for j = from..to (dst and src apart).
+inline void AddQuotientRange(double* dst, const double* src, double divisor, int from, int to)
+{
+  const DoublePair d = { divisor, divisor };
+  int j = from;
+  for (; j + 3 <= to; j += 4) {
+    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j) / d;
+    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2) / d;
+    StorePair(dst + j, a);
+    StorePair(dst + j + 2, b);
+  }
+  for (; j <= to; ++j)
+    dst[j] += src[j] / divisor;
 }
 
 } // namespace zolt::engine

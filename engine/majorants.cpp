@@ -141,13 +141,6 @@ double PeakFactor(double energy, double nextEnergy)
   return std::sqrt(s) * s / (r + r * r) / PEAK_FACTOR_DIVISOR;
 }
 
-double ScreeningParameter(double screeningEnergy, double energy)
-{
-  if (screeningEnergy < 0.0)
-    return std::abs(screeningEnergy);
-  return std::abs(0.125 * screeningEnergy) / energy;
-}
-
 double RaiseToShareOfSum(double* v, int first, int last)
 {
   double sum = 0.0;

@@ -21,10 +21,6 @@ constexpr double NOMINAL_CROSS_SECTION_M2 = 1e-20;
 //! the frequency between it and the next grid energy `nextEnergy` [eV].
 double PeakFactor(double energy, double nextEnergy);
 
-//! Screening parameter x of the Coulomb correction at energy [eV]: |A| for a negative entry A
-//! (the parameter itself), else |A / 8| / energy.
-double ScreeningParameter(double screeningEnergy, double energy);
-
 //! Five-percent rule: raises every v[first..last] to at least 5 % of their sum; returns the
 //! sum after raising.
 double RaiseToShareOfSum(double* v, int first, int last);

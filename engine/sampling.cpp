@@ -33,40 +33,11 @@ inline int VdfBin(double q)
   return q < double(FINE_VDF_BINS) ? int(q) + 1 : FINE_VDF_BINS;
 }
 
-// dst[j] += src[j] for j = from..to (dst and src apart).
-inline void AddRange(double* dst, const double* src, int from, int to)
-{
-  int j = from;
-  for (; j + 3 <= to; j += 4) {
-    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j);
-    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2);
-    StorePair(dst + j, a);
-    StorePair(dst + j + 2, b);
-  }
-  for (; j <= to; ++j)
-    dst[j] += src[j];
-}
-
 inline void AddStepSums(StepSums& sums, const double* A)
 {
   AddRange(sums.S, A, 0, STEP_SUMS_LOW_LAST);
   AddRange(sums.S, A, STEP_SUMS_COS_FIRST, STEP_SUMS_COS_LAST);
   sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
-}
-
-// dst[j] += src[j] / divisor for j = from..to (dst and src apart).
-inline void AddQuotientRange(double* dst, const double* src, double divisor, int from, int to)
-{
-  const DoublePair d = { divisor, divisor };
-  int j = from;
-  for (; j + 3 <= to; j += 4) {
-    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j) / d;
-    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2) / d;
-    StorePair(dst + j, a);
-    StorePair(dst + j + 2, b);
-  }
-  for (; j <= to; ++j)
-    dst[j] += src[j] / divisor;
 }
 
 // Tally ranges [from, to] that events, flights and population changes can reach under c:
@@ -343,14 +314,13 @@ void SampleGasEvent(double* A,
   if (e.t > st.relaxationTime)
     SampleWindowMoments(A, c, e);
 
-  if (!e.processesTallied)
+  if (!e.processesTallied) {
     AddQuotientRange(A + A_PROCESS0, e.nu, e.nuGroup, e.firstProcess, e.lastProcess);
-  if (c.superelastics) {
-    double* reverse = A + A_PROCESS0 + c.processCount;
-    for (int k = e.firstProcess; k <= e.lastProcess; ++k) {
-      const std::int32_t kind = c.processKind[k];
-      if (tables::IsLevelTransition(kind))
-        reverse[k] += e.nuRev[k] / e.nuGroup;
+    if (c.superelastics) {
+      double* reverse = A + A_PROCESS0 + c.processCount;
+      for (int k = e.firstProcess; k <= e.lastProcess; ++k)
+        if (tables::IsLevelTransition(c.processKind[k]))
+          reverse[k] += e.nuRev[k] / e.nuGroup;
     }
   }
 

@@ -92,7 +92,7 @@ struct GasEventSample
   const double* nu;     //!< [1/s] nu_k by process number (no fraction, no state weight)
   const double* nuRev;  //!< [1/s] reverse frequencies; read for kinds 3-6 with superelastics
   double netGrowthRate; //!< [1/s] nu_net of the previous step
-  bool processesTallied = false; //!< nu_k / nuGroup already added (with the frequencies)
+  bool processesTallied = false; //!< nu_k and nuRev_k / nuGroup already added (with nu)
 };
 
 //! Ensemble sums of the tallies after a step (records 1..Np).
