@@ -127,21 +127,27 @@ void OnNewRun()
     RefillRunList();
 }
 
+//! Every run's list line anew (numbers follow their slots), and no run selected.
+void ReformatRunLines()
+{
+  for (int k = 1; k <= run::runCount; ++k) {
+    run::FormatRunListLine(k);
+    run::runSelection[k] = 0;
+  }
+}
+
 void OnInsertRun()
 {
   ReadRunSelection();
   const int i = InsertRunPosition(run::runSelection, run::runCount);
-  // A full run table opens no slot, and then there is nothing to edit.
-  if (i < 1 || !run::InsertRunSlot(i))
+  // A full run table (or no run) opens no slot, and then there is nothing to edit.
+  if (!run::InsertRunSlot(i))
     return;
   NoteRunSlotInserted(i);
   HideMainButtons();
   int ok = 0;
   CallEditAndRunRuns(i, ok);
-  for (int k = 1; k <= run::runCount; ++k) {
-    run::FormatRunListLine(k);
-    run::runSelection[k] = 0;
-  }
+  ReformatRunLines();
   run::runSelection[i] = 1;
   Reselect();
   RefillRunList();
@@ -155,10 +161,7 @@ void OnDeleteRun()
       run::DeleteRunSlot(k);
       NoteRunSlotDeleted(k);
     }
-  for (int k = 1; k <= run::runCount; ++k) {
-    run::runSelection[k] = 0;
-    run::FormatRunListLine(k);
-  }
+  ReformatRunLines();
   RefillRunList();
 }
 

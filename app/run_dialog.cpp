@@ -408,7 +408,6 @@ void OnScatteringModels()
 
 void OnDetailsDefaults()
 {
-  UsePage(PAGE_DETAILS);
   RunEditBuffer& b = runEditBuffer;
   b.elasticModel = 1;
   b.inelasticModel = 1;
@@ -417,16 +416,9 @@ void OnDetailsDefaults()
   b.alignmentItem = 1;
   b.conditions.sharingParameter = DEFAULT_SHARING_PARAMETER;
   b.conditions.screeningEnergy = HARTREE_EV;
-  for (const int id : { ID_INELASTIC, ID_ELASTIC, ID_SHARING_MODEL, ID_GROWTH, ID_ALIGNMENT })
-    WDialogPutOption(id, 1);
-  WDialogPutDouble(ID_SHARING_PARAMETER, b.conditions.sharingParameter);
-  WDialogPutDouble(ID_SCREENING, b.conditions.screeningEnergy);
-  ShowAll({ ID_SCREENING,
-            ID_SCREENING_CAPTION,
-            ID_SHARING_PARAMETER,
-            ID_SHARING_PARAMETER_CAPTION,
-            ID_PARAMETER_A_CAPTION },
-          false);
+  // The page shows them; with models 1 the screening and sharing-parameter fields hide.
+  FillDetailsPage();
+  // Growth model 1 lifts the spatial-growth block on the AC and magnetic fields.
   UsePage(PAGE_MAIN);
   WDialogFieldState(ID_AC_FIELD, FieldEnabled);
   WDialogFieldState(ID_MAGNETIC_FIELD, FieldEnabled);
@@ -435,7 +427,6 @@ void OnDetailsDefaults()
 
 void OnNumericsDefaults()
 {
-  UsePage(PAGE_NUMERICS);
   RunEditBuffer& b = runEditBuffer;
   b.conditions.particleCount = DEFAULT_PARTICLES;
   b.conditions.minimumSimulatedTime = DEFAULT_MINIMUM_TIME;
@@ -447,16 +438,7 @@ void OnNumericsDefaults()
   b.exceptDiffusion = 1;
   b.dontStopSingleRuns = 1;
   b.conditions.randomGenerator = DEFAULT_GENERATOR;
-  WDialogPutInteger(ID_PARTICLES, b.conditions.particleCount);
-  WDialogPutDouble(ID_MINIMUM_TIME, b.conditions.minimumSimulatedTime);
-  WDialogPutDouble(ID_RELAXATION_MULTIPLIER, b.conditions.relaxationMultiplier);
-  WDialogPutInteger(ID_VELOCITY_INTERVALS, b.conditions.velocityIntervals);
-  WDialogPutDouble(ID_RUN_TIME_LIMIT, b.runTimeLimit);
-  WDialogPutDouble(ID_TARGET_ERROR, b.targetErrorPercent);
-  WDialogPutCheckBox(ID_EXCEPT_DIFFUSION, b.exceptDiffusion);
-  WDialogPutCheckBox(ID_DONT_STOP, b.dontStopSingleRuns);
-  WDialogPutDouble(ID_MAXIMUM_ENERGY, b.conditions.maximumEnergy);
-  WDialogPutOption(ID_GENERATOR, b.conditions.randomGenerator);
+  FillNumericsPage();
   RestorePage();
 }
 

@@ -45,11 +45,22 @@ NoDisplay no_display;
 Backend* installed = nullptr;    // a script, set by SetBackend
 std::unique_ptr<Backend> chosen; // chosen by KitInitialise
 
-Control* CurrentControl(int id)
+Dialog* MutableDialog(int dialogId)
 {
   Model& m = TheModel();
-  const auto it = m.dialogs.find(m.currentDialog);
-  return it == m.dialogs.end() ? nullptr : it->second.Find(id);
+  const auto it = m.dialogs.find(dialogId);
+  return it == m.dialogs.end() ? nullptr : &it->second;
+}
+
+Control* MutableControl(int dialogId, int controlId)
+{
+  Dialog* d = MutableDialog(dialogId);
+  return d == nullptr ? nullptr : d->Find(controlId);
+}
+
+Control* CurrentControl(int id)
+{
+  return MutableControl(TheModel().currentDialog, id);
 }
 
 void Changed(int id)
@@ -60,6 +71,30 @@ void Changed(int id)
 bool IsList(ControlKind k)
 {
   return k == ControlKind::ListBox || k == ControlKind::DropDownList || k == ControlKind::ComboEdit;
+}
+
+//! Item `item` (from 1) alone selected, and a combo edit shows its text; none when out of range.
+void SelectOnly(Control& c, int item)
+{
+  c.selected.assign(c.items.size(), 0);
+  c.option = item >= 1 && item <= static_cast<int>(c.items.size()) ? item : 0;
+  if (c.option != 0) {
+    c.selected[c.option - 1] = 1;
+    if (c.kind == ControlKind::ComboEdit)
+      c.text = c.items[c.option - 1];
+  }
+}
+
+//! The items whose flag is non-zero selected; the first of them is the current item.
+void SelectByFlags(Control& c, std::span<const std::int32_t> flags)
+{
+  c.selected.assign(c.items.size(), 0);
+  c.option = 0;
+  for (std::size_t i = 0; i < c.items.size() && i < flags.size(); ++i) {
+    c.selected[i] = flags[i] != 0;
+    if (c.selected[i] && c.option == 0)
+      c.option = static_cast<int>(i) + 1;
+  }
 }
 
 //! A number as typed: blanks around it allowed, Fortran's D exponent too.
@@ -158,18 +193,14 @@ void Post(int type, int window, int v1, int v2)
   PostEvent({ type, window, v1, v2 });
 }
 
-//! Field-changed event of a user's change in a field; the field takes the focus.
-void FieldChangedBy(Dialog& d, int controlId)
+//! After a user changed a control's value: the view shows it, the control takes the focus and
+//! a field-changed event is posted.
+void UserChanged(int dialogId, int controlId)
 {
-  d.focus = controlId;
-  Post(EventFieldChanged, WindowOfDialog(d.id), controlId, controlId);
-}
-
-Dialog* MutableDialog(int dialogId)
-{
-  Model& m = TheModel();
-  const auto it = m.dialogs.find(dialogId);
-  return it == m.dialogs.end() ? nullptr : &it->second;
+  CurrentBackend().ControlChanged(dialogId, controlId);
+  if (Dialog* d = MutableDialog(dialogId))
+    d->focus = controlId;
+  Post(EventFieldChanged, WindowOfDialog(dialogId), controlId, controlId);
 }
 
 } // namespace
@@ -205,8 +236,20 @@ const Dialog* FindDialog(int dialogId)
 
 const Control* FindControl(int dialogId, int controlId)
 {
-  const Dialog* d = FindDialog(dialogId);
-  return d == nullptr ? nullptr : d->Find(controlId);
+  return MutableControl(dialogId, controlId);
+}
+
+bool Control::HasCell(int column, int row) const
+{
+  return row >= 1 && row <= rows && column >= 1 && column <= static_cast<int>(columns.size());
+}
+
+std::string ShownText(const Control& c)
+{
+  if (c.kind == ControlKind::DropDownList || c.kind == ControlKind::ListBox)
+    return c.option >= 1 && c.option <= static_cast<int>(c.items.size()) ? c.items[c.option - 1]
+                                                                         : std::string();
+  return c.text;
 }
 
 int WindowOfDialog(int dialogId)
@@ -243,63 +286,42 @@ void PostEvent(const KitEvent& event)
 
 void UserSetText(int dialogId, int controlId, const std::string& text)
 {
-  Dialog* d = MutableDialog(dialogId);
-  if (d == nullptr || d->Find(controlId) == nullptr)
+  if (MutableControl(dialogId, controlId) == nullptr)
     return;
   UserEditText(dialogId, controlId, text);
-  CurrentBackend().ControlChanged(dialogId, controlId);
-  FieldChangedBy(*d, controlId);
+  UserChanged(dialogId, controlId);
 }
 
 void UserSetCheck(int dialogId, int controlId, int checked)
 {
-  Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr)
     return;
   c->checked = checked != 0;
-  CurrentBackend().ControlChanged(dialogId, controlId);
-  FieldChangedBy(*d, controlId);
+  UserChanged(dialogId, controlId);
 }
 
 void UserSetSelection(int dialogId, int controlId, const std::vector<std::int32_t>& flags)
 {
-  Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr)
     return;
-  c->selected.assign(c->items.size(), 0);
-  c->option = 0;
-  for (std::size_t i = 0; i < c->items.size() && i < flags.size(); ++i) {
-    c->selected[i] = flags[i] != 0;
-    if (c->selected[i] && c->option == 0)
-      c->option = static_cast<int>(i) + 1;
-  }
-  CurrentBackend().ControlChanged(dialogId, controlId);
-  FieldChangedBy(*d, controlId);
+  SelectByFlags(*c, flags);
+  UserChanged(dialogId, controlId);
 }
 
 void UserSetOption(int dialogId, int controlId, int item)
 {
-  Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr)
     return;
-  c->option = item;
-  c->selected.assign(c->items.size(), 0);
-  if (item >= 1 && item <= static_cast<int>(c->items.size())) {
-    c->selected[item - 1] = 1;
-    if (c->kind == ControlKind::ComboEdit)
-      c->text = c->items[item - 1];
-  }
-  CurrentBackend().ControlChanged(dialogId, controlId);
-  FieldChangedBy(*d, controlId);
+  SelectOnly(*c, item);
+  UserChanged(dialogId, controlId);
 }
 
 void UserSetTab(int dialogId, int controlId, int pageDialogId)
 {
-  Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr)
     return;
   c->currentPage = pageDialogId;
@@ -309,20 +331,16 @@ void UserSetTab(int dialogId, int controlId, int pageDialogId)
 
 void UserSetCell(int dialogId, int controlId, int column, int row, const std::string& text)
 {
-  Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
-  if (c == nullptr || row < 1 || row > c->rows || column < 1 ||
-      column > static_cast<int>(c->columns.size()))
+  Control* c = MutableControl(dialogId, controlId);
+  if (c == nullptr || !c->HasCell(column, row))
     return;
   c->cells[row - 1][column - 1] = text;
-  CurrentBackend().ControlChanged(dialogId, controlId);
-  FieldChangedBy(*d, controlId);
+  UserChanged(dialogId, controlId);
 }
 
 void UserEditText(int dialogId, int controlId, const std::string& text)
 {
-  Dialog* d = MutableDialog(dialogId);
-  Control* c = d == nullptr ? nullptr : d->Find(controlId);
+  Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr)
     return;
   c->text = c->maxLength > 0 ? text.substr(0, static_cast<std::size_t>(c->maxLength)) : text;
@@ -549,12 +567,15 @@ void WDialogLoad(int dialogId)
   Model& m = TheModel();
   int host = -1;
   bool shown = false;
+  int parentDialog = 0, parentTab = 0; // a tab page stays on its tab control
   if (const Dialog* old = FindDialog(dialogId)) {
     host = old->hostWindow;
     shown = old->shown;
+    parentDialog = old->parentDialog;
+    parentTab = old->parentTab;
     Unload(dialogId);
   }
-  if (!Instantiate(dialogId, 0, 0))
+  if (!Instantiate(dialogId, parentDialog, parentTab))
     return;
   Dialog& d = m.dialogs[dialogId];
   d.shown = shown;
@@ -633,13 +654,7 @@ void WDialogPutString(int id, std::string_view text)
 std::string WDialogGetString(int id)
 {
   const Control* c = CurrentControl(id);
-  if (c == nullptr)
-    return {};
-  if (c->kind == ControlKind::DropDownList || c->kind == ControlKind::ListBox)
-    return c->option >= 1 && c->option <= static_cast<int>(c->items.size())
-             ? c->items[c->option - 1]
-             : std::string();
-  return c->text;
+  return c == nullptr ? std::string() : ShownText(*c);
 }
 
 void WDialogPutInteger(int id, std::int64_t value)
@@ -704,13 +719,7 @@ void WDialogPutMenu(int id, std::span<const std::string> items, int selected)
   if (c == nullptr || !IsList(c->kind))
     return;
   c->items.assign(items.begin(), items.end());
-  c->selected.assign(c->items.size(), 0);
-  c->option = selected >= 1 && selected <= static_cast<int>(items.size()) ? selected : 0;
-  if (c->option != 0) {
-    c->selected[c->option - 1] = 1;
-    if (c->kind == ControlKind::ComboEdit)
-      c->text = c->items[c->option - 1];
-  }
+  SelectOnly(*c, selected);
   Changed(id);
 }
 
@@ -720,13 +729,7 @@ void WDialogPutMenu(int id, std::span<const std::string> items, std::span<const 
   if (c == nullptr || !IsList(c->kind))
     return;
   c->items.assign(items.begin(), items.end());
-  c->selected.assign(c->items.size(), 0);
-  c->option = 0;
-  for (std::size_t i = 0; i < c->items.size() && i < flags.size(); ++i) {
-    c->selected[i] = flags[i] != 0;
-    if (c->selected[i] && c->option == 0)
-      c->option = static_cast<int>(i) + 1;
-  }
+  SelectByFlags(*c, flags);
   Changed(id);
 }
 
@@ -750,13 +753,7 @@ void WDialogPutOption(int id, int item)
   Control* c = CurrentControl(id);
   if (c == nullptr || !IsList(c->kind))
     return;
-  c->selected.assign(c->items.size(), 0);
-  c->option = item >= 1 && item <= static_cast<int>(c->items.size()) ? item : 0;
-  if (c->option != 0) {
-    c->selected[c->option - 1] = 1;
-    if (c->kind == ControlKind::ComboEdit)
-      c->text = c->items[c->option - 1];
-  }
+  SelectOnly(*c, item);
   Changed(id);
 }
 
@@ -798,8 +795,7 @@ namespace {
 std::string* Cell(int id, int column, int row, Control** grid = nullptr)
 {
   Control* c = CurrentControl(id);
-  if (c == nullptr || c->kind != ControlKind::Grid || row < 1 || row > c->rows || column < 1 ||
-      column > static_cast<int>(c->columns.size()))
+  if (c == nullptr || c->kind != ControlKind::Grid || !c->HasCell(column, row))
     return nullptr;
   if (grid != nullptr)
     *grid = c;

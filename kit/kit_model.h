@@ -101,6 +101,9 @@ struct Control
   int rows = 1;
   std::vector<GridColumn> columns;
   std::vector<std::vector<std::string>> cells; //!< [row - 1][column - 1]
+
+  //! True when the grid has cell (`column`, `row`), both from 1.
+  bool HasCell(int column, int row) const;
 };
 
 struct Dialog
@@ -154,6 +157,9 @@ Model& TheModel();
 
 const Dialog* FindDialog(int dialogId);
 const Control* FindControl(int dialogId, int controlId);
+//! The text a control shows: a single-selection list's current item (empty when there is
+//! none), else its text (edit field, caption, combo edit).
+std::string ShownText(const Control& c);
 //! For the view: changes a control's text while the user is typing, without an event.
 void UserEditText(int dialogId, int controlId, const std::string& text);
 //! Number of the window that shows dialog `dialogId` (a tab page: its parent's window); -1.

@@ -22,16 +22,17 @@ enum class StepKind
   FileAnswer,
 };
 
+//! One script step; a designated initialiser names the members its kind uses.
 struct Step
 {
-  StepKind kind;
-  std::string description;
-  std::function<bool()> act; // Action: false when the user could not do it
-  std::function<void()> check;
+  StepKind kind = StepKind::Check;
+  std::string description{};
+  std::function<bool()> act{}; // Action: false when the user could not do it
+  std::function<void()> check{};
   int idle = 0;
-  std::string expectedTitle, expectedText; // MessageAnswer
-  bool cancel = false;                     // FileAnswer
-  std::string fileName;
+  std::string expectedTitle{}, expectedText{}; // MessageAnswer
+  bool cancel = false;                         // FileAnswer
+  std::string fileName{};
 };
 
 class ScriptBackend : public Backend
@@ -100,8 +101,18 @@ void Add(Step step)
 
 void AddAction(std::string description, std::function<bool()> act)
 {
-  Step step{ StepKind::Action, std::move(description), std::move(act), {}, 0, {}, {}, false, {} };
-  Add(std::move(step));
+  Add({ .kind = StepKind::Action, .description = std::move(description), .act = std::move(act) });
+}
+
+//! An action that posts `event` from the window it names, which must be open.
+void AddWindowEvent(std::string description, KitEvent event)
+{
+  AddAction(std::move(description), [=] {
+    if (TheModel().windows.count(event.windowNumber) == 0)
+      return false;
+    PostEvent(event);
+    return true;
+  });
 }
 
 std::string Where(int dialogId, int controlId)
@@ -366,8 +377,8 @@ void TypeCell(int dialogId, int gridId, int column, int row, std::string text)
             [=] {
               const Control* c = FindControl(dialogId, gridId);
               if (c == nullptr || c->kind != ControlKind::Grid ||
-                  !UserCanReach(dialogId, gridId, true) || row < 1 || row > c->rows || column < 1 ||
-                  column > static_cast<int>(c->columns.size()) || c->columns[column - 1].readOnly)
+                  !UserCanReach(dialogId, gridId, true) || !c->HasCell(column, row) ||
+                  c->columns[column - 1].readOnly)
                 return false;
               UserSetCell(dialogId, gridId, column, row, text);
               return true;
@@ -376,22 +387,14 @@ void TypeCell(int dialogId, int gridId, int column, int row, std::string text)
 
 void Close(int windowNumber)
 {
-  AddAction("close window " + std::to_string(windowNumber), [=] {
-    if (TheModel().windows.count(windowNumber) == 0)
-      return false;
-    PostEvent({ EventCloseRequest, windowNumber, 0, 0 });
-    return true;
-  });
+  AddWindowEvent("close window " + std::to_string(windowNumber),
+                 { EventCloseRequest, windowNumber, 0, 0 });
 }
 
 void MenuSelect(int windowNumber, int itemId)
 {
-  AddAction("choose menu item " + std::to_string(itemId), [=] {
-    if (TheModel().windows.count(windowNumber) == 0)
-      return false;
-    PostEvent({ EventMenuSelect, windowNumber, itemId, 0 });
-    return true;
-  });
+  AddWindowEvent("choose menu item " + std::to_string(itemId),
+                 { EventMenuSelect, windowNumber, itemId, 0 });
 }
 
 void Resize(int windowNumber, int width, int height)
@@ -409,12 +412,8 @@ void Resize(int windowNumber, int width, int height)
 
 void FrameMouseDown(int windowNumber)
 {
-  AddAction("click the frame of window " + std::to_string(windowNumber), [=] {
-    if (TheModel().windows.count(windowNumber) == 0)
-      return false;
-    PostEvent({ EventFrameMouseDown, windowNumber, 0, 0 });
-    return true;
-  });
+  AddWindowEvent("click the frame of window " + std::to_string(windowNumber),
+                 { EventFrameMouseDown, windowNumber, 0, 0 });
 }
 
 void Post(KitEvent event)
@@ -427,48 +426,37 @@ void Post(KitEvent event)
 
 void Check(std::function<void()> check)
 {
-  Step step{ StepKind::Check, "check", {}, std::move(check), 0, {}, {}, false, {} };
-  Add(std::move(step));
+  Add({ .kind = StepKind::Check, .description = "check", .check = std::move(check) });
 }
 
 void Idle(int peeks)
 {
-  Step step{ StepKind::Idle, "idle", {}, {}, peeks, {}, {}, false, {} };
-  Add(std::move(step));
+  Add({ .kind = StepKind::Idle, .description = "idle", .idle = peeks });
 }
 
 void StopHere()
 {
-  Step step{ StepKind::Stop, "stop", {}, {}, 0, {}, {}, false, {} };
-  Add(std::move(step));
+  Add({ .kind = StepKind::Stop, .description = "stop" });
 }
 
 void AnswerMessageBox(std::string expectedTitle, std::string expectedText)
 {
-  Step step{ StepKind::MessageAnswer,
-             "answer message box \"" + expectedTitle + "\"",
-             {},
-             {},
-             0,
-             std::move(expectedTitle),
-             std::move(expectedText),
-             false,
-             {} };
-  Add(std::move(step));
+  Add({ .kind = StepKind::MessageAnswer,
+        .description = "answer message box \"" + expectedTitle + "\"",
+        .expectedTitle = std::move(expectedTitle),
+        .expectedText = std::move(expectedText) });
 }
 
 void AnswerFile(std::string name)
 {
-  Step step{
-    StepKind::FileAnswer, "choose file " + name, {}, {}, 0, {}, {}, false, std::move(name)
-  };
-  Add(std::move(step));
+  Add({ .kind = StepKind::FileAnswer,
+        .description = "choose file " + name,
+        .fileName = std::move(name) });
 }
 
 void CancelFile()
 {
-  Step step{ StepKind::FileAnswer, "cancel file dialog", {}, {}, 0, {}, {}, true, {} };
-  Add(std::move(step));
+  Add({ .kind = StepKind::FileAnswer, .description = "cancel file dialog", .cancel = true });
 }
 
 // ---- Records and inspection ------------------------------------------------------------------
@@ -496,12 +484,7 @@ bool DialogLoaded(int dialogId)
 std::string Text(int dialogId, int controlId)
 {
   const Control* c = FindControl(dialogId, controlId);
-  if (c == nullptr)
-    return {};
-  if ((c->kind == ControlKind::DropDownList || c->kind == ControlKind::ListBox) && c->option >= 1 &&
-      c->option <= static_cast<int>(c->items.size()))
-    return c->items[c->option - 1];
-  return c->text;
+  return c == nullptr ? std::string() : ShownText(*c);
 }
 
 int State(int dialogId, int controlId)
@@ -570,8 +553,7 @@ int GridRowCount(int dialogId, int gridId)
 std::string Cell(int dialogId, int gridId, int column, int row)
 {
   const Control* c = FindControl(dialogId, gridId);
-  if (c == nullptr || row < 1 || row > c->rows || column < 1 ||
-      column > static_cast<int>(c->columns.size()))
+  if (c == nullptr || !c->HasCell(column, row))
     return {};
   return c->cells[row - 1][column - 1];
 }

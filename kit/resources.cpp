@@ -42,6 +42,26 @@ std::string Upper(std::string s)
   return s;
 }
 
+//! The quoted string that starts at s[i] (a '"'), in Latin-1; "" inside stands for one quote.
+//! Leaves `i` after the closing quote; false when the line or text ends first.
+bool ReadQuoted(std::string_view s, std::size_t& i, std::string& text)
+{
+  std::string utf8;
+  for (++i;; ++i) {
+    if (i >= s.size() || s[i] == '\n')
+      return false;
+    if (s[i] == '"') {
+      if (i + 1 >= s.size() || s[i + 1] != '"')
+        break;
+      ++i; // "" stands for one quote
+    }
+    utf8 += s[i];
+  }
+  ++i;
+  text = Utf8ToLatin1(utf8);
+  return true;
+}
+
 bool Tokenize(std::string_view s, std::vector<Token>& tokens, std::string& error)
 {
   int line = 1;
@@ -82,24 +102,11 @@ bool Tokenize(std::string_view s, std::vector<Token>& tokens, std::string& error
     }
     if (c == '"') {
       std::string text;
-      ++i;
-      for (;;) {
-        if (i >= s.size() || s[i] == '\n') {
-          error = "line " + std::to_string(line) + ": unterminated string";
-          return false;
-        }
-        if (s[i] == '"') {
-          if (i + 1 < s.size() && s[i + 1] == '"') { // "" stands for one quote
-            text += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        text += s[i++];
+      if (!ReadQuoted(s, i, text)) {
+        error = "line " + std::to_string(line) + ": unterminated string";
+        return false;
       }
-      tokens.push_back({ TokenKind::String, Utf8ToLatin1(text), 0, line });
+      tokens.push_back({ TokenKind::String, std::move(text), 0, line });
       continue;
     }
     if (std::isdigit(static_cast<unsigned char>(c)) ||
@@ -440,22 +447,9 @@ bool SplitDescriptionLine(std::string_view line,
     }
     std::string word;
     if (c == '"') {
-      ++i;
-      for (;;) {
-        if (i >= line.size())
-          return false;
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            word += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        word += line[i++];
-      }
-      words.push_back(Utf8ToLatin1(word));
+      if (!ReadQuoted(line, i, word))
+        return false;
+      words.push_back(std::move(word));
       quoted.push_back(true);
       continue;
     }

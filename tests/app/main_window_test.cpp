@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_script.h"
-#include "kit/kit_test_support.h"
+#include "run_support.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
@@ -21,47 +20,12 @@ namespace {
 
 namespace script = kit::script;
 namespace fs = std::filesystem;
+using testing::FieldOfRun;
+using testing::RunLines;
+using testing::Visible;
 
-//! A scripted kit in a scratch working directory, where the settings file goes.
-class MainWindowTest : public kit::testing::ScriptedTest
-{
-protected:
-  void SetUp() override
-  {
-    ScriptedTest::SetUp();
-    old_dir_ = fs::current_path();
-    dir_ =
-      fs::temp_directory_path() /
-      ("zolt_main_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override
-  {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-    ScriptedTest::TearDown();
-  }
-
-  //! The About box of the first pass, then `setup` at the first wait, and a click on the About
-  //! button so that the next pass shows the buttons for the tables that `setup` made.
-  static void StartWith(std::function<void()> setup)
-  {
-    script::AnswerMessageBox("About");
-    script::Check(std::move(setup));
-    script::Click(MAIN_DIALOG, ID_ABOUT);
-    script::AnswerMessageBox("About");
-  }
-
-  static void ExitAndRun()
-  {
-    script::Click(MAIN_DIALOG, ID_EXIT);
-    EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
-  }
-
-  fs::path old_dir_, dir_;
-};
+class MainWindowTest : public testing::MainProgramTest
+{};
 
 //! `n` runs with electric fields 10, 20, ... Td and one loaded process and species.
 void LoadRuns(int n)
@@ -78,28 +42,6 @@ void LoadRuns(int n)
   }
   RefillCollisionList();
   RefillRunList();
-}
-
-std::vector<std::string> RunLines()
-{
-  std::vector<std::string> lines;
-  for (int k = 1; k <= run::runCount; ++k)
-    lines.push_back(run::runListLines[k].Trimmed());
-  return lines;
-}
-
-double FieldOfRun(int k)
-{
-  return run::runTable[k][run::COL_ELECTRIC_FIELD_N];
-}
-
-std::vector<int> VisibleButtons()
-{
-  std::vector<int> shown;
-  for (const int id : MAIN_BUTTONS)
-    if (!script::Hidden(MAIN_DIALOG, id))
-      shown.push_back(id);
-  return shown;
 }
 
 TEST_F(MainWindowTest, StartUpShowsTheAboutBoxOnceAndHidesTheRunningPanel)
@@ -123,7 +65,7 @@ TEST_F(MainWindowTest, StartUpShowsTheAboutBoxOnceAndHidesTheRunningPanel)
       EXPECT_TRUE(script::Hidden(MAIN_DIALOG, id)) << id;
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_COLLISION_LIST));
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_RUN_LIST));
-    EXPECT_EQ(VisibleButtons(), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
+    EXPECT_EQ(Visible(MAIN_BUTTONS), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
     EXPECT_EQ(tables::collisionCount, 0);
     EXPECT_EQ(tables::speciesCount, 0);
     EXPECT_EQ(run::runCount, 0);
@@ -159,7 +101,7 @@ TEST_F(MainWindowTest, ButtonsAreHiddenNeverGreyedForEachCombinationOfProcessesA
     { 2, 3, all },
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.processes << " processes, " << c.runs << " runs");
+    SCOPED_TRACE(::testing::Message() << c.processes << " processes, " << c.runs << " runs");
     // MAIN_BUTTONS order: Read, Exit, New, Clear runs, Plot cs, Clear coll, Results, ...
     std::vector<int> expected;
     for (const int id : MAIN_BUTTONS)
@@ -170,7 +112,7 @@ TEST_F(MainWindowTest, ButtonsAreHiddenNeverGreyedForEachCombinationOfProcessesA
       run::runCount = c.runs;
     });
     script::Check([&] {
-      EXPECT_EQ(VisibleButtons(), expected);
+      EXPECT_EQ(Visible(MAIN_BUTTONS), expected);
       for (const int id : MAIN_BUTTONS)
         EXPECT_NE(script::State(MAIN_DIALOG, id), kit::FieldDisabled) << id;
     });
@@ -277,7 +219,7 @@ TEST_F(MainWindowTest, ClearCollisionsEmptiesProcessesSpeciesAndRuns)
     EXPECT_TRUE(tables::species[1].speciesNotes.IsBlank());
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_COLLISION_LIST).empty());
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
-    EXPECT_EQ(VisibleButtons(), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
+    EXPECT_EQ(Visible(MAIN_BUTTONS), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
     EXPECT_EQ(FieldOfRun(2), 20); // no table is erased
   });
   ExitAndRun();
@@ -321,9 +263,9 @@ TEST_F(MainWindowTest, HideMainButtonsHidesAllFourteen)
 {
   StartWith([] { LoadRuns(1); });
   script::Check([] {
-    EXPECT_EQ(VisibleButtons().size(), 14u);
+    EXPECT_EQ(Visible(MAIN_BUTTONS).size(), 14u);
     HideMainButtons();
-    EXPECT_TRUE(VisibleButtons().empty());
+    EXPECT_TRUE(Visible(MAIN_BUTTONS).empty());
     kit::WDialogFieldState(ID_EXIT, kit::FieldEnabled);
   });
   ExitAndRun();

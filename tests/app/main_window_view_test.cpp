@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/kit_model.h"
 #include "kit/qt_view.h"
+#include "run_support.h"
 
 namespace zolt::app {
 namespace {
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 
 TEST(MainWindowViewTest, AboutBoxFirstThenTheMainWindowUntilExit)
 {
-  const fs::path old_dir = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / "zolt_main_view";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const testing::ScratchDir scratch;
 
   bool about_seen = false;
   bool main_checked = false;
@@ -67,8 +64,6 @@ TEST(MainWindowViewTest, AboutBoxFirstThenTheMainWindowUntilExit)
   EXPECT_LE(ticks, 400);
   EXPECT_TRUE(fs::exists("zolt.ini"));
   kit::KitInitialise();
-  fs::current_path(old_dir);
-  fs::remove_all(dir);
 }
 
 } // namespace

@@ -18,8 +18,8 @@
 #include "kit/kit.h"
 #include "kit/kit_model.h"
 #include "kit/kit_script.h"
-#include "kit/kit_test_support.h"
 #include "kit/qt_view.h"
+#include "run_support.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
@@ -30,6 +30,7 @@ namespace {
 namespace script = kit::script;
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
+using testing::Visible;
 
 constexpr int READ = collisions::READ_COLLISIONS_DIALOG;
 
@@ -37,38 +38,17 @@ const char* const kArN2 = "ELASTIC\nAr\n1.36e-5\n-----\n0 7.5e-20\n10 1.5e-19\n-
                           "EXCITATION\nAr -> Ar*\n11.5\n-----\n11.5 0\n20 1e-21\n-----\n"
                           "ELASTIC\nN2\n1.9e-5\n-----\n0 5e-20\n10 1e-19\n-----\n";
 
-//! A scripted kit in a scratch working directory holding the cross-section file.
-class ReadCollisionsTest : public kit::testing::ScriptedTest
+//! The scripted main program in a scratch directory holding the cross-section file.
+class ReadCollisionsTest : public testing::MainProgramTest
 {
 protected:
   void SetUp() override
   {
-    ScriptedTest::SetUp();
-    old_dir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / "zolt_read_collisions_main";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    file_ = (dir_ / "ar_n2.txt").string();
+    MainProgramTest::SetUp();
+    file_ = (Dir() / "ar_n2.txt").string();
     std::ofstream(file_) << kArN2;
   }
-  void TearDown() override
-  {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-    ScriptedTest::TearDown();
-  }
 
-  static std::vector<int> VisibleButtons()
-  {
-    std::vector<int> shown;
-    for (const int id : MAIN_BUTTONS)
-      if (!script::Hidden(MAIN_DIALOG, id))
-        shown.push_back(id);
-    return shown;
-  }
-
-  fs::path old_dir_, dir_;
   std::string file_;
 };
 
@@ -92,7 +72,7 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
                         "C3     N2    Elastic" }));
     EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_COLLISION_LIST), (std::vector<int>{ 1, 2, 3 }));
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
-    EXPECT_EQ(VisibleButtons(),
+    EXPECT_EQ(Visible(MAIN_BUTTONS),
               (std::vector<int>{ ID_READ_COLLISIONS,
                                  ID_EXIT,
                                  ID_NEW_RUN,
@@ -117,8 +97,7 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
     EXPECT_EQ(run::runCount, 1);
   });
-  script::Click(MAIN_DIALOG, ID_EXIT);
-  EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+  ExitAndRun();
 
   // The file name chosen in the dialog is kept in the settings file.
   settings::crossSectionFileName.Assign("other");
@@ -130,9 +109,8 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
 // the user's selection is what OK loads.
 TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
 {
-  const fs::path dir = fs::temp_directory_path() / "zolt_read_collisions_view";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch;
+  const fs::path& dir = scratch.Path();
   const std::string file = (dir / "ar_n2.txt").string();
   std::ofstream(file) << kArN2;
 
@@ -189,7 +167,6 @@ TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
   EXPECT_EQ(tables::collisionCount, 3);
   EXPECT_EQ(tables::speciesCount, 2);
   kit::KitInitialise();
-  fs::remove_all(dir);
 }
 
 } // namespace

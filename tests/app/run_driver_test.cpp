@@ -26,6 +26,7 @@ namespace script = kit::script;
 using testing::FieldOfRun;
 using testing::RunLines;
 using testing::RunTest;
+using testing::Visible;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -184,15 +185,6 @@ TEST(RunDriverLogic, LastExecutedRunFollowsItsRun)
 class RunDriverTest : public RunTest
 {};
 
-std::vector<int> VisiblePanel()
-{
-  std::vector<int> shown;
-  for (const int id : RUNNING_PANEL)
-    if (!script::Hidden(MAIN_DIALOG, id))
-      shown.push_back(id);
-  return shown;
-}
-
 //! OK in the run dialog with "Don't stop single runs" ticked or not.
 void ConfirmRunDialog(int dontStop)
 {
@@ -234,7 +226,7 @@ TEST_F(RunDriverTest, SingleRunEndsByTheCriterion)
     EXPECT_EQ(RunLines()[0], "R1    100. Td    2.00 eV");
     EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), std::vector<int>{ 1 });
     EXPECT_GE(run::resultTable[1][run::RQ_RUN_TIME], 0.0);
-    EXPECT_EQ(VisiblePanel(), std::vector<int>{}) << "the panel is hidden again";
+    EXPECT_EQ(Visible(RUNNING_PANEL), std::vector<int>{}) << "the panel is hidden again";
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_COLLISION_LIST));
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_RESUME_LAST));
   });
@@ -303,7 +295,7 @@ TEST_F(RunDriverTest, StopDuringRunSevenOfASeriesAtSlotsFiveToFourteen)
     // The unexecuted runs keep their slots and flags beyond the count.
     EXPECT_EQ(FieldOfRun(14), 1000.0);
     EXPECT_EQ(run::runSelection[14], 1);
-    EXPECT_EQ(VisiblePanel(), std::vector<int>{});
+    EXPECT_EQ(Visible(RUNNING_PANEL), std::vector<int>{});
   });
   ExitAndRun();
 }

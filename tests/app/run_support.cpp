@@ -1,15 +1,14 @@
 #include "run_support.h"
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "app/run_dialog.h"
 #include "app/run_driver.h"
-#include "collisions/collision_labels.h"
-#include "collisions/cross_section_reader.h"
 #include "kit/kit.h"
 #include "kit/kit_script.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
-#include "tables/settings.h"
 
 namespace zolt::app::testing {
 
@@ -20,26 +19,6 @@ fs::path ExamplesDir()
 {
   // tests/app/data -> the repository root, taken lexically (data/ need not exist).
   return fs::path(ZOLT_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples";
-}
-
-int LoadExampleSpecies(const fs::path& file, const std::string& name)
-{
-  settings::crossSectionFileName.Assign(file.string());
-  const int slot = tables::speciesCount + 1;
-  const int before = tables::collisionCount;
-  tables::speciesCount = slot;
-  tables::species[slot].speciesName.Assign(name);
-  const int result = collisions::LoadSpeciesCollisions(slot, name);
-  if (result != collisions::LOAD_OK) {
-    tables::speciesCount = slot - 1;
-    return result;
-  }
-  for (int k = before + 1; k <= tables::collisionCount; ++k) {
-    collisions::BuildCollisionLabels(k);
-    tables::collisions[k].collisionSelected = 1;
-  }
-  RefillCollisionList();
-  return result;
 }
 
 void FakeSpecies(int count)
@@ -115,16 +94,53 @@ std::vector<int> FakeEngine::ModesOf(int run) const
   return modes;
 }
 
-void RunTest::SetUp()
+ScratchDir::ScratchDir()
 {
-  ScriptedTest::SetUp();
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("zolt_") + test->test_suite_name() + "_" + test->name();
+  std::replace(name.begin(), name.end(), '/', '_'); // parameterised tests
   old_dir_ = fs::current_path();
-  dir_ =
-    fs::temp_directory_path() /
-    ("zolt_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  dir_ = fs::temp_directory_path() / name;
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   fs::current_path(dir_);
+}
+
+ScratchDir::~ScratchDir()
+{
+  fs::current_path(old_dir_);
+  fs::remove_all(dir_);
+}
+
+void MainProgramTest::SetUp()
+{
+  ScriptedTest::SetUp();
+  scratch_.emplace();
+}
+
+void MainProgramTest::TearDown()
+{
+  scratch_.reset();
+  ScriptedTest::TearDown();
+}
+
+void MainProgramTest::StartWith(std::function<void()> setup)
+{
+  script::AnswerMessageBox("About");
+  script::Check(std::move(setup));
+  script::Click(MAIN_DIALOG, ID_ABOUT);
+  script::AnswerMessageBox("About");
+}
+
+void MainProgramTest::ExitAndRun()
+{
+  script::Click(MAIN_DIALOG, ID_EXIT);
+  EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+}
+
+void RunTest::SetUp()
+{
+  MainProgramTest::SetUp();
   // A fresh process as far as the run dialog and the driver are concerned.
   runEditBuffer = RunEditBuffer{};
   bufferLoaded = 0;
@@ -136,23 +152,16 @@ void RunTest::SetUp()
 void RunTest::TearDown()
 {
   FakeEngine::Uninstall();
-  fs::current_path(old_dir_);
-  fs::remove_all(dir_);
-  ScriptedTest::TearDown();
+  MainProgramTest::TearDown();
 }
 
-void RunTest::StartWith(std::function<void()> setup)
+std::vector<int> Visible(std::span<const int> ids)
 {
-  script::AnswerMessageBox("About");
-  script::Check(std::move(setup));
-  script::Click(MAIN_DIALOG, ID_ABOUT);
-  script::AnswerMessageBox("About");
-}
-
-void RunTest::ExitAndRun()
-{
-  script::Click(MAIN_DIALOG, ID_EXIT);
-  EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
+  std::vector<int> shown;
+  for (const int id : ids)
+    if (!script::Hidden(MAIN_DIALOG, id))
+      shown.push_back(id);
+  return shown;
 }
 
 double FieldOfRun(int k)

@@ -1,11 +1,13 @@
-// Helpers of the run dialog and run driver tests: a scripted main program in a scratch
-// directory, example gases and a stand-in engine whose results the tests choose.
+// Helpers of the main program's tests: a scratch working directory, the scripted main program
+// in one, example gases and a stand-in engine whose results the tests choose.
 #ifndef ZOLT_TESTS_APP_RUN_SUPPORT_H
 #define ZOLT_TESTS_APP_RUN_SUPPORT_H
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +19,6 @@ namespace zolt::app::testing {
 //! The repository's examples/ folder.
 std::filesystem::path ExamplesDir();
 
-//! Loads species `name` from `file` as the "Read collisions" dialog would (labels, selection)
-//! into the next species slot; returns the reader's result code.
-int LoadExampleSpecies(const std::filesystem::path& file, const std::string& name);
 //! `count` species named Gas1, Gas2, ... with one elastic process each, without a file.
 void FakeSpecies(int count);
 //! `n` runs with electric fields 10, 20, ... Td on the conditions of slot 1, with results.
@@ -47,25 +46,57 @@ struct FakeEngine
   std::vector<int> ModesOf(int run) const;
 };
 
-//! The main program in headless scripted mode, in a scratch working directory, with a fresh
-//! run dialog and driver state and the FakeEngine as its engine.
-class RunTest : public kit::testing::ScriptedTest
+//! An empty scratch directory named after the running test (suite and name: CTest may run
+//! the cases side by side, each in its own process), the working directory while it lives;
+//! the destructor goes back and removes it.
+class ScratchDir
+{
+public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return dir_; }
+
+private:
+  std::filesystem::path old_dir_, dir_;
+};
+
+//! The main program in headless scripted mode, in a ScratchDir (where the settings file goes).
+class MainProgramTest : public kit::testing::ScriptedTest
 {
 protected:
   void SetUp() override;
   void TearDown() override;
 
   //! The About box of the first pass, `setup` at the first wait (gas and runs), and a click
-  //! on the About button so that the next pass shows the buttons for them.
+  //! on the About button so that the next pass shows the buttons for the tables it made.
   static void StartWith(std::function<void()> setup);
   //! "Exit", and runs the main loop; the test's steps must all be scripted before.
   static void ExitAndRun();
+
+  const std::filesystem::path& Dir() const { return scratch_->Path(); }
+
+private:
+  std::optional<ScratchDir> scratch_;
+};
+
+//! MainProgramTest with a fresh run dialog and driver state and the FakeEngine as its engine.
+class RunTest : public MainProgramTest
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
   //! Lets the driver take `peeks` chunks with nothing happening.
   static void Chunks(int peeks) { kit::script::Idle(peeks); }
 
   FakeEngine engine_;
-  std::filesystem::path old_dir_, dir_;
 };
+
+//! Those of `ids`, controls of the main dialog, that are not hidden, in their order.
+std::vector<int> Visible(std::span<const int> ids);
 
 //! The E/N of run slot k.
 double FieldOfRun(int k);

@@ -172,6 +172,33 @@ TEST_F(KitModelTest, GridTakesColumnsFromItsTemplateAndLimitsRows)
   EXPECT_EQ(script::GridRowCount(300, 3012), 5);
 }
 
+TEST_F(KitModelTest, ReloadedTabPageStaysOnItsTabControl)
+{
+  std::string error;
+  ASSERT_TRUE(RegisterDialogTemplates(
+    "311 DIALOGEX 0, 0, 100, 40\nBEGIN\nEDITTEXT 3111, 5, 5, 40, 10\nEND\n", "", error))
+    << error;
+  ASSERT_TRUE(RegisterDialogTemplates("310 DIALOGEX 0, 0, 200, 100\nBEGIN\n"
+                                      "CONTROL \"\", 3100, \"SysTabControl32\", 0, 0, 0, 200, 80\n"
+                                      "END\n",
+                                      "[Tabs]\n3100 311\n",
+                                      error))
+    << error;
+  const int child = WindowOpenChild(519, 0, 0, 310, "Pages");
+  WDialogSelect(310);
+  WDialogShow();
+  ASSERT_TRUE(UserCanReach(311, 3111, true));
+  WDialogLoad(311);
+  const Dialog* page = FindDialog(311);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->parentDialog, 310);
+  EXPECT_EQ(page->parentTab, 3100);
+  EXPECT_EQ(WindowOfDialog(311), child);
+  EXPECT_TRUE(UserCanReach(311, 3111, true));
+  WindowCloseChild(child);
+  EXPECT_FALSE(script::DialogLoaded(311)) << "the page goes with its dialog";
+}
+
 TEST_F(KitModelTest, ChildWindowsAndEventTypes)
 {
   EXPECT_EQ(KitWindowInfo(InfoWidth), 300); // 200 dialog units at 6 pixels per 4

@@ -37,6 +37,10 @@ BEGIN
     LTEXT           "Caption", 5007, 100, 60, 60, 8
     CONTROL         "", 5008, "SysTabControl32", 0, 100, 75, 110, 60
 END
+)rc";
+
+//! The two pages of tab control 5008, and 503 for a child window.
+const char* kPages = R"rc(
 501 DIALOGEX 0, 0, 100, 40
 CAPTION "Page one"
 BEGIN
@@ -46,6 +50,10 @@ END
 CAPTION "Page two"
 BEGIN
     EDITTEXT        5201, 5, 5, 40, 10
+END
+503 DIALOGEX 0, 0, 100, 40
+BEGIN
+    PUSHBUTTON      "OK", 1, 5, 5, 40, 14
 END
 )rc";
 
@@ -64,17 +72,8 @@ protected:
   void SetUp() override
   {
     std::string error;
-    ASSERT_TRUE(RegisterDialogTemplates(
-      "501 DIALOGEX 0, 0, 100, 40\nCAPTION \"Page one\"\nBEGIN\n"
-      "PUSHBUTTON \"On page\", 5101, 5, 5, 40, 14\nEND\n"
-      "502 DIALOGEX 0, 0, 100, 40\nCAPTION \"Page two\"\nBEGIN\nEDITTEXT 5201, 5, 5, 40, 10\nEND\n"
-      "503 DIALOGEX 0, 0, 100, 40\nBEGIN\nPUSHBUTTON \"OK\", 1, 5, 5, 40, 14\nEND\n",
-      "",
-      error))
-      << error;
-    std::string script(kDialog);
-    script = script.substr(0, script.find("501 DIALOGEX"));
-    ASSERT_TRUE(RegisterDialogTemplates(script, kDescription, error)) << error;
+    ASSERT_TRUE(RegisterDialogTemplates(kPages, "", error)) << error;
+    ASSERT_TRUE(RegisterDialogTemplates(kDialog, kDescription, error)) << error;
     KitInitialise();
     WindowOpen(SysMenuOn | MinButton | FixedSize,
                KIT_DEFAULT,
