@@ -2,7 +2,6 @@
 #include "engine/collision_events.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "engine/double_pair.h"
@@ -24,19 +23,10 @@ constexpr int COULOMB_SERIES_TERMS = 18;
 //! Relative margin of the null-event shortcut over the rounding of the process walk.
 constexpr double CHOICE_MARGIN = 1.0 + 1e-10;
 
-//! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
-inline double MinusLog(double r)
-{
-  return -std::log(r > DBL_MIN ? r : DBL_MIN);
-}
 //! max(x, 0), with a non-number giving 0.
 inline double PositivePart(double x)
 {
   return x > 0.0 ? x : 0.0;
-}
-inline double Norm2(const double* a)
-{
-  return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
 }
 
 // Sum of |a_k b_k| over k = first..last in two lanes (an upper bound needs no fixed order).
@@ -383,14 +373,22 @@ void ProcessFrequencies(EventTables& tab,
   tab.choiceTotal = total;
 }
 
-void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
+void DrawIsotropic(EventContext& c, double speed, double d[3])
 {
   const double r = Draw(c);
   const double r2 = Draw(c);
   const double st = 2.0 * std::sqrt(PositivePart(r * (1.0 - r)));
-  v[0] = vcm[0] + speed * (1.0 - 2.0 * r);
-  v[1] = vcm[1] + speed * (st * std::sin(TWO_PI * r2));
-  v[2] = vcm[2] + speed * (st * std::cos(TWO_PI * r2));
+  d[0] = speed * (1.0 - 2.0 * r);
+  d[1] = speed * (st * std::sin(TWO_PI * r2));
+  d[2] = speed * (st * std::cos(TWO_PI * r2));
+}
+
+void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
+{
+  double d[3];
+  DrawIsotropic(c, speed, d);
+  for (int a = 0; a < 3; ++a)
+    v[a] = vcm[a] + d[a];
 }
 
 void ScatterInelastic(EventContext& c,

@@ -9,6 +9,8 @@
 #ifndef ZOLT_ENGINE_COLLISION_EVENTS_H
 #define ZOLT_ENGINE_COLLISION_EVENTS_H
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/engine_state.h"
@@ -34,6 +36,12 @@ struct ParticleState
 
   double* v() { return word + W_VL; }
   const double* v() const { return word + W_VL; }
+  //! sin and cos of the AC phase word, as the flights and the events read them.
+  void RefreshPhase()
+  {
+    sinPhi = std::sin(word[W_PHASE]);
+    cosPhi = std::cos(word[W_PHASE]);
+  }
 };
 
 //! What the events of one call read besides the particle; built by PrepareEventTables.
@@ -135,6 +143,17 @@ void PrepareEventTables(EventTables& tab,
                         const LoadedGas& gas,
                         double beamCutoffEnergy);
 
+//! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
+inline double MinusLog(double r)
+{
+  return -std::log(r > DBL_MIN ? r : DBL_MIN);
+}
+
+inline double Norm2(const double* a)
+{
+  return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+}
+
 //! One uniform number of the run's generator (kept in s.uniformValue as NextUniform wants).
 inline double Draw(EventContext& c)
 {
@@ -185,7 +204,9 @@ void ScatterInelastic(EventContext& c,
                       double E,
                       double eps);
 
-//! Isotropic direction scaled by `speed` about vcm, from two uniform numbers.
+//! A vector of length `speed` in an isotropic direction, from two uniform numbers.
+void DrawIsotropic(EventContext& c, double speed, double d[3]);
+//! v = vcm + DrawIsotropic(speed).
 void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed);
 
 } // namespace zolt::engine

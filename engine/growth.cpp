@@ -25,11 +25,6 @@ constexpr double FOUR_PI_OVER_3 = 4.1887902047863905;
 //! Choice of NextUniform that gives the Coulomb azimuth, whatever the run's choice.
 constexpr std::int32_t AZIMUTH_GENERATOR = 13;
 
-inline double Norm2(const double* a)
-{
-  return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
-}
-
 inline double* StoreEntry(EngineState& s, int e)
 {
   return s.particleStore.data() + std::size_t(e - 1) * STORE_WORDS;
@@ -100,10 +95,8 @@ void PushParticle(EngineState& s, const ParticleState& p, const double* velocity
 void PopParticle(EngineState& s, ParticleState& p, bool acField)
 {
   PopFromStore(s, p.word);
-  if (acField) {
-    p.sinPhi = std::sin(p.word[W_PHASE]);
-    p.cosPhi = std::cos(p.word[W_PHASE]);
-  }
+  if (acField)
+    p.RefreshPhase();
 }
 
 // ---- Events ------------------------------------------------------------------------------
@@ -158,8 +151,6 @@ void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen)
 {
   EventTables& tab = c.tab;
   EngineState& s = c.s;
-  if (tab.beamProcess == 0)
-    return;
   double* v = p.v();
   double v2 = Norm2(v);
   bool below = v2 < tab.beamCutoffSpeed2;
@@ -169,13 +160,7 @@ void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen)
     TallyBeamRemoval(c.A, v2, below, tab.beamProcess);
     if (s.pendingSecondaries <= 0) {
       // Re-injection at the injection energy, in an isotropic direction, where it is.
-      const double r = Draw(c);
-      const double r2 = Draw(c);
-      const double st = 2.0 * std::sqrt(std::max(r * (1.0 - r), 0.0));
-      const double S = tab.injectionSpeed;
-      v[0] = S * (1.0 - 2.0 * r);
-      v[1] = S * (st * std::sin(TWO_PI * r2));
-      v[2] = S * (st * std::cos(TWO_PI * r2));
+      DrawIsotropic(c, tab.injectionSpeed, v);
       return;
     }
     s.pendingSecondaries -= 1;

@@ -35,8 +35,8 @@ void GrowthChannelEvent(EventContext& c, ParticleState& p, double X, double nuGa
 //! An electron-electron collision with a partner drawn among the other particles.
 void ElectronElectronEvent(EventContext& c, ParticleState& p);
 
-//! Beam mode, after every event: removes a particle below the cut-off (or one that met the
-//! BEAM process) and replaces it by pending secondaries or re-injects it.
+//! Beam mode (tab.beamProcess not 0), after every event: removes a particle below the cut-off
+//! (or one that met the BEAM process) and replaces it by pending secondaries or re-injects it.
 void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen);
 
 //! Deflects v [m/s] by a Coulomb collision with a partner of velocity u. nc, ne [m-3]: density

@@ -126,9 +126,13 @@ AngleFunctions OfAngle(double theta)
 
 Complex DividedExponential(double a, double b)
 {
+  return DividedExponential(OfAngle(a), a, b);
+}
+
+Complex DividedExponential(const AngleFunctions& fa, double a, double b)
+{
   if (std::abs(b) >= DIVIDED_STEP) {
     // (h(a + b) - h(a)) / (i b), h(x) = (e^(ix) - 1) / (ix).
-    const AngleFunctions fa = OfAngle(a);
     const AngleFunctions fc = OfAngle(a + b);
     return { (fc.c1 - fa.c1) / b, -(fc.s1 - fa.s1) / b };
   }
@@ -163,7 +167,6 @@ Complex DividedExponential(double a, double b)
   // |a| > 1, |b| small: Q = sum_n (ib)^n / (n+1)! M_(n+1)(a), M_m(a) = int u^m e^(iau) du,
   // by M_m = (e^(ia) - m M_(m-1)) / (ia). The upward recursion amplifies rounding by at most
   // m! / |a|^m, which the weights b^n / (n+1)! more than cancel.
-  const AngleFunctions fa = OfAngle(a);
   const Complex e = UnitPhase(fa);
   Complex m = H(fa);
   Complex q{ 0.0, 0.0 };
@@ -264,7 +267,7 @@ void AdvanceFlight(const FieldGeometry& g,
     const Complex inner = z0 + t * (Ap * H(OfAngle(bp)) + Am * H(OfAngle(bm)));
     z1 = UnitPhase(ra) * inner;
     dz = t * (z0 * H(ra)) +
-         (t * t) * (Ap * DividedExponential(a, bp) + Am * DividedExponential(a, bm));
+         (t * t) * (Ap * DividedExponential(ra, a, bp) + Am * DividedExponential(ra, a, bm));
 
     if (!g.oblique) {
       // I(rho) = integral of z e^(i rho phi); then int z sin(phi) = (I+ - I-) / 2i and
@@ -274,9 +277,10 @@ void AdvanceFlight(const FieldGeometry& g,
         const double rho = j == 0 ? 1.0 : -1.0;
         const double ar = (Om + rho * W) * t;
         const Complex phase0{ c0, rho * s0 };
+        const AngleFunctions far = OfAngle(ar);
         const Complex integral =
-          t * (z0 * H(OfAngle(ar))) +
-          (t * t) * (Ap * DividedExponential(ar, bp) + Am * DividedExponential(ar, bm));
+          t * (z0 * H(far)) +
+          (t * t) * (Ap * DividedExponential(far, ar, bp) + Am * DividedExponential(far, ar, bm));
         I[j] = phase0 * integral;
       }
       const Complex d = I[0] - I[1];

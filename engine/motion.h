@@ -86,6 +86,8 @@ AngleFunctions OfAngle(double theta);
 //! real a, b (at b = 0 the integrand is u e^(i a u)): the divided difference that gives the
 //! positions and phase integrals of the AC flights with a magnetic field.
 Complex DividedExponential(double a, double b);
+//! The same with fa = OfAngle(a) already at hand.
+Complex DividedExponential(const AngleFunctions& fa, double a, double b);
 
 //! Advances the velocity v over a flight of t seconds and gives the flight's displacement and
 //! phase integrals in `out`. With AC, sinPhi0 and cosPhi0 are the sine and cosine of the phase

@@ -2,7 +2,6 @@
 #include "engine/step_loop.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -39,11 +38,6 @@ struct StepConstants
   double channels;         //!< [1/s] growth channel plus electron-electron frequency
   double electronElectron; //!< [1/s]
 };
-
-inline double MinusLog(double r)
-{
-  return -std::log(r > DBL_MIN ? r : DBL_MIN);
-}
 
 // One particle's step: flights until the advanced time passes the step span, every flight
 // that is not cut ending in an event. Returns the time advanced.
@@ -104,8 +98,7 @@ double ParticleStep(EventContext& c,
           p.word[W_PHASE] += k.omega * t;
         AdvanceFlight(k.geo, t, p.sinPhi, p.cosPhi, p.v(), ft);
         if (ac) {
-          p.sinPhi = std::sin(p.word[W_PHASE]);
-          p.cosPhi = std::cos(p.word[W_PHASE]);
+          p.RefreshPhase();
           AddFlightPhaseIntegrals(A, cfg, ft.vlSin, ft.vlCos, ft.vxSin, ft.vxCos);
         } else {
           AddFlightDisplacement(A, cfg, ft.dL, ft.dT, ft.dX);
@@ -128,7 +121,7 @@ double ParticleStep(EventContext& c,
     bool beamChosen = false;
     if (X < nuGas) {
       const GasEventOutcome o = GasEvent(c, p, X, J, nuGas);
-      beamChosen = o.process != 0 && o.process == c.tab.beamProcess;
+      beamChosen = o.process == c.tab.beamProcess; // read in beam mode only
     } else if (X < nuGas + k.growthChannel) {
       GrowthChannelEvent(c, p, X, nuGas);
     } else if (k.electronElectron > 0.0) {
@@ -200,8 +193,7 @@ StepLoopCounters RunSteps(EngineState& s,
       ParticleState p;
       std::copy(rec.word, rec.word + STORE_WORDS, p.word);
       if (f.acField) {
-        p.sinPhi = std::sin(p.word[W_PHASE]);
-        p.cosPhi = std::cos(p.word[W_PHASE]);
+        p.RefreshPhase();
       } else {
         p.sinPhi = 0.0;
         p.cosPhi = 1.0;
