@@ -72,7 +72,7 @@ std::string_view KindWord(const CollisionRecord& c)
 std::string FormatThreshold(double T)
 {
   const char* format = T >= F62_FROM_EV ? "F6.2" : T >= F63_FROM_EV ? "F6.3" : "F7.4";
-  return std::string(text::TrimBlanks(text::FormatReal(T, format)));
+  return text::FormatRealTrimmed(T, format);
 }
 
 // The weight ratio in F7.3 without trailing zeros (and without the point when none is left).
@@ -136,7 +136,7 @@ void BuildCollisionLabels(std::int32_t collisionIndex)
   if (kind == KIND_BEAM)
     c.thresholdEnergy = beamCutoffEnergy;
   if (kind == KIND_ENERGY_LOSS) {
-    PutAfter(label, 2, text::TrimBlanks(text::FormatReal(100 * c.energyLossFraction, "F6.2")));
+    PutAfter(label, 2, text::FormatRealTrimmed(100 * c.energyLossFraction, "F6.2"));
     PutAfter(label, 1, "%");
   } else if ((kind >= KIND_IONIZATION && kind <= KIND_VIBRATION) || kind == KIND_BEAM) {
     PutAfter(label, 4, FormatThreshold(c.thresholdEnergy));

@@ -10,6 +10,7 @@
 #include "engine/result_storage.h"
 #include "engine/step_loop.h"
 #include "engine/transport_results.h"
+#include "tables/truncation.h"
 
 namespace zolt::engine {
 
@@ -25,26 +26,11 @@ bool AnyProcessOfKind(const LoadedGas& gas, std::int32_t kind)
   return false;
 }
 
-// Double-to-int32 truncation toward zero that saturates instead of overflowing.
-std::int32_t TruncateToInt32(double x)
-{
-  if (std::isnan(x))
-    return 0;
-  if (x >= double(std::numeric_limits<std::int32_t>::max()))
-    return std::numeric_limits<std::int32_t>::max();
-  if (x <= double(std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(x);
-}
-
-// Mode 1 and 2 set-up: the collision tables, majorants and time constants, then the reset of
-// the run state, then (mode 1) the initial ensemble.
+// Mode 1 and 2 set-up: the tables of the run, then the reset of the run state, then (mode 1)
+// the initial ensemble.
 void SetUpNewRun(EngineState& s, RandomState& rng, LoadedGas& gas, std::int32_t mode)
 {
-  SetUpCollisionTables(s, gas);
-  CopyProcessData(s, gas);
-  BuildMajorants(s, gas);
-  SetInitialTimeConstants(s);
+  SetUpRunTables(s, gas);
   ResetRunState(s);
   if (mode == MODE_NEW_RUN)
     CreateInitialEnsemble(s, rng);
@@ -145,13 +131,13 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
     c.maximumEnergy > 0.0 ? std::min(c.maximumEnergy, ENERGY_CAP_EV) : ENERGY_CAP_EV;
   f.maxSpeed = std::sqrt(f.maximumEnergy) * f.speedPerRootEnergy;
   f.fineSpeedBin = f.maxSpeed / FINE_EDF_BINS;
-  f.tallyCount = 60 + 2 * gas.collisionCount + gas.speciesCount;
+  f.tallyCount = TallyCount(gas.collisionCount, gas.speciesCount);
 }
 
 std::int32_t StepsPerChunk(double workFactor, std::int32_t particleCount)
 {
   const double perParticle = 1e6 * workFactor / double(float(particleCount)) / 1.0;
-  const std::int32_t steps = TruncateToInt32(perParticle);
+  const std::int32_t steps = tables::TruncateToInt32(perParticle);
   if (steps >= std::numeric_limits<std::int32_t>::max() - 1)
     return std::numeric_limits<std::int32_t>::max() - 1;
   return std::max(steps + 1, 0);
@@ -169,7 +155,21 @@ std::int32_t BeamStoreCount(const LoadedGas& gas,
   const double entries = double(particleCount) * injectionEnergy / largestThreshold;
   if (!(entries < double(STORE_COUNT_LIMIT)))
     return std::isnan(entries) ? 1 : STORE_COUNT_LIMIT;
-  return std::min(TruncateToInt32(entries) + 1, STORE_COUNT_LIMIT);
+  return std::min(tables::TruncateToInt32(entries) + 1, STORE_COUNT_LIMIT);
+}
+
+void EnsureParticleStore(EngineState& s)
+{
+  if (s.particleStore.empty())
+    s.particleStore.assign(std::size_t(STORE_ENTRIES) * STORE_WORDS, 0.0);
+}
+
+void SetUpRunTables(EngineState& s, LoadedGas& gas)
+{
+  SetUpCollisionTables(s, gas);
+  CopyProcessData(s, gas);
+  BuildMajorants(s, gas);
+  SetInitialTimeConstants(s);
 }
 
 void CopyProcessData(EngineState& s, const LoadedGas& gas)
@@ -275,8 +275,7 @@ void SimulateRunChunk(EngineState& s,
                       std::int32_t& status)
 {
   status = 0;
-  if (s.particleStore.empty())
-    s.particleStore.assign(std::size_t(STORE_ENTRIES) * STORE_WORDS, 0.0);
+  EnsureParticleStore(s);
   if (runIndex < 1 || runIndex > run::MAX_RUNS)
     return;
 
@@ -298,7 +297,7 @@ void SimulateRunChunk(EngineState& s,
     // conditions that would switch superelastic collisions, or processes loaded since,
     // must not reach tables that were never built.
     s.flags.superelastics = s.setUpSuperelastics;
-    s.flags.tallyCount = 60 + 2 * s.setUpCollisionCount + s.setUpSpeciesCount;
+    s.flags.tallyCount = TallyCount(s.setUpCollisionCount, s.setUpSpeciesCount);
   }
   if (s.flags.beamMode)
     s.storeCount = BeamStoreCount(gas, s.flags.particleCount, s.conditions.electricFieldN);

@@ -43,6 +43,13 @@ std::int32_t BeamStoreCount(const LoadedGas& gas,
                             std::int32_t particleCount,
                             double injectionEnergy);
 
+//! Allocates the particle store ring at the first use of a state.
+void EnsureParticleStore(EngineState& s);
+
+//! The tables of a new run, after its conditions are decoded into s.flags: collision tables,
+//! process data, majorants and initial time constants, in that order.
+void SetUpRunTables(EngineState& s, LoadedGas& gas);
+
 //! Copies kind, species and threshold of every loaded process (and each species' momentum
 //! flag) into the state at a new-run set-up, with the growth weights of the state weights.
 void CopyProcessData(EngineState& s, const LoadedGas& gas);

@@ -2,7 +2,6 @@
 #ifndef ZOLT_ENGINE_LOADED_GAS_H
 #define ZOLT_ENGINE_LOADED_GAS_H
 
-#include <algorithm>
 #include <cstdint>
 
 #include "tables/collision_tables.h"
@@ -30,8 +29,8 @@ inline LoadedGas SharedGas()
 {
   return LoadedGas{ tables::collisions,
                     tables::species,
-                    std::clamp(tables::collisionCount, 0, tables::MAX_PROCESSES),
-                    std::clamp(tables::speciesCount, 0, tables::MAX_SPECIES),
+                    tables::LoadedProcessCount(),
+                    tables::LoadedSpeciesCount(),
                     tables::particleMass,
                     tables::particleCharge };
 }

@@ -41,18 +41,19 @@ enum RecordWord : int
   W_TALLY0 = 20, //!< tally A_j is word W_TALLY0 + j
 };
 
-//! Highest tally index M = 60 + 2 np + ns at full tables.
-constexpr int MAX_TALLY_COUNT = 60 + 2 * tables::MAX_PROCESSES + tables::MAX_SPECIES;
-//! Derived per-particle values of the result statistics, stored after the tallies: derived
-//! value d (1..27) is "tally" M + d, i.e. word W_TALLY0 + M + d.
-constexpr int DERIVED_COUNT = 27;
-static_assert(W_TALLY0 + MAX_TALLY_COUNT + DERIVED_COUNT <= RECORD_WORDS);
-
 //! Tally count M of a run: the highest tally index.
 constexpr int TallyCount(int processCount, int speciesCount)
 {
   return 60 + 2 * processCount + speciesCount;
 }
+
+//! Highest tally index M at full tables.
+constexpr int MAX_TALLY_COUNT = TallyCount(tables::MAX_PROCESSES, tables::MAX_SPECIES);
+static_assert(MAX_TALLY_COUNT == 2086);
+//! Derived per-particle values of the result statistics, stored after the tallies: derived
+//! value d (1..27) is "tally" M + d, i.e. word W_TALLY0 + M + d.
+constexpr int DERIVED_COUNT = 27;
+static_assert(W_TALLY0 + MAX_TALLY_COUNT + DERIVED_COUNT <= RECORD_WORDS);
 
 //! Tally indices j (A_j). Several slots mean different things by configuration; every name
 //! says which. Prefixes: none = every run; B_ = with a magnetic field; HO_ = with

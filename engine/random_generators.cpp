@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
+
+#include "tables/truncation.h"
 
 namespace zolt::engine {
 
@@ -28,17 +29,6 @@ constexpr int32_t Abs(int32_t a)
 constexpr int32_t ParkMillerStep(int32_t x)
 {
   return SchrageStep(x, 16807, 127773, 2836, 2147483647);
-}
-//! Truncation toward zero of a caller's double, saturated to the 32-bit range (NaN gives 0).
-int32_t TruncateToInt32(double x)
-{
-  if (!(x == x))
-    return 0;
-  if (x >= 2147483647.0)
-    return std::numeric_limits<int32_t>::max();
-  if (x <= -2147483648.0)
-    return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(x);
 }
 
 // ---- Classic single-precision generators (Numerical Recipes, 2nd edition) ------------------
@@ -186,7 +176,7 @@ inline double TwoStreamUniform(StreamState (&streams)[2], bool& started, double 
 {
   if (!started) {
     started = true;
-    const int32_t seed = TruncateToInt32(seedValue);
+    const int32_t seed = tables::TruncateToInt32(seedValue);
     RanInitState(streams[0], seed);
     RanInitState(streams[1], Sub(2147483579, seed));
   }
@@ -282,10 +272,9 @@ void NextUniformOutOfLine(RandomState& rng, std::int32_t choice, double& value)
     value = rng.generatorSeed;
     rng.seedSlot = static_cast<float>(rng.generatorSeed);
   }
+  // Choices 2..12 step here. Any other choice goes to the inline NextUniform, which handles
+  // it without calling back once the state is seeded.
   switch (choice) {
-    case 1:
-      value = 1.0 - CongruentialUniform(rng.generatorSeed);
-      return;
     case 2:
       value = SingleStreamUniform<RAN0_STREAM1>(rng.ran0, rng.ran0Started, rng.seedSlot);
       return;
@@ -324,14 +313,8 @@ void NextUniformOutOfLine(RandomState& rng, std::int32_t choice, double& value)
         std::max(std::min(static_cast<double>(NrClassicRan3(rng, rng.generatorSeed)), CLAMP_HIGH),
                  CLAMP_LOW);
       return;
-    case 14: {
-      const double r1 = StandardUniform(rng);
-      const double r2 = StandardUniform(rng);
-      value = (static_cast<int32_t>(r1 * 1e8) + r2) * 1e-8;
-      return;
-    }
     default:
-      value = StandardUniform(rng);
+      NextUniform(rng, choice, value);
       return;
   }
 }

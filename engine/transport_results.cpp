@@ -8,8 +8,9 @@ namespace zolt::engine {
 
 namespace {
 
-constexpr double N = N_REF;              // [m-3]
-constexpr double HALF_N = double(5e22f); // [m-3]
+constexpr double N = N_REF;            // [m-3]
+constexpr double HALF_N = 0.5 * N_REF; // [m-3]
+static_assert(HALF_N == double(5e22f));
 constexpr double E_CHARGE = ELEMENTARY_CHARGE_C;
 constexpr double TD_FACTOR = 1e21; // 1 Td = 1e-21 V m2
 

@@ -2,6 +2,7 @@
 #ifndef ZOLT_TABLES_COLLISION_TABLES_H
 #define ZOLT_TABLES_COLLISION_TABLES_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "text/fixed_text.h"
@@ -108,6 +109,16 @@ extern std::int32_t collisionCount;//!< processes in use, 0..1003
 extern double particleMass;        //!< [kg] simulated particle
 extern double particleCharge;      //!< [e] simulated particle
 extern double beamCutoffEnergy;    //!< [eV] beam particles below it are removed
+
+//! The species and process counts in use, clamped to the capacities.
+inline int LoadedSpeciesCount()
+{
+  return std::clamp(speciesCount, 0, MAX_SPECIES);
+}
+inline int LoadedProcessCount()
+{
+  return std::clamp(collisionCount, 0, MAX_PROCESSES);
+}
 
 } // namespace zolt::tables
 

@@ -1,11 +1,10 @@
 #include "tables/run_tables.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
+#include "tables/truncation.h"
 #include "text/number_format.h"
 
 namespace zolt::run {
@@ -34,29 +33,11 @@ double StoreInteger(std::int32_t value)
   return double(float(value));
 }
 
-// Truncation toward zero; a value outside the 32-bit range (only reachable through an edited
-// settings file) saturates instead of overflowing.
+// Back from the stored real by truncation toward zero; a value outside the 32-bit range (only
+// reachable through an edited settings file) saturates instead of overflowing.
 std::int32_t LoadInteger(double value)
 {
-  if (std::isnan(value))
-    return 0;
-  constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-  constexpr double highest = std::numeric_limits<std::int32_t>::max();
-  if (value <= lowest)
-    return std::numeric_limits<std::int32_t>::min();
-  if (value >= highest)
-    return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(value);
-}
-
-int LoadedSpecies()
-{
-  return std::clamp(tables::speciesCount, 0, tables::MAX_SPECIES);
-}
-
-int LoadedProcesses()
-{
-  return std::clamp(tables::collisionCount, 0, tables::MAX_PROCESSES);
+  return tables::TruncateToInt32(value);
 }
 
 // Moves the whole records of slots first..last to first + shift..last + shift (shift is +1
@@ -68,8 +49,8 @@ void MoveRunRecords(int first, int last, int shift)
 {
   if (last < first)
     return;
-  const int species = LoadedSpecies();
-  const int processes = LoadedProcesses();
+  const int species = tables::LoadedSpeciesCount();
+  const int processes = tables::LoadedProcessCount();
   const int to_first = first + shift;
 
   // Slots with their columns partly moved go one by one, in an order that never overwrites a
@@ -97,12 +78,6 @@ void MoveRunRecords(int first, int last, int shift)
   std::memmove(&resultTable[to_first], &resultTable[first], sizeof(resultTable[0]) * slots);
   std::memmove(&edfTable[to_first], &edfTable[first], sizeof(edfTable[0]) * slots);
   std::memmove(&vdfTable[to_first], &vdfTable[first], sizeof(vdfTable[0]) * slots);
-}
-
-// Fixed rendering of a number by a descriptor, without leading and trailing blanks.
-std::string Rendered(double value, const char* descriptor)
-{
-  return std::string(text::TrimBlanks(text::FormatReal(value, descriptor)));
 }
 
 const char* ElectricFieldDescriptor(double v)
@@ -168,7 +143,7 @@ void PutRunConditions(int i, const RunConditions& c)
   row[COL_VELOCITY_INTERVALS] = StoreInteger(c.velocityIntervals);
   row[COL_RANDOM_GENERATOR] = StoreInteger(c.randomGenerator);
   row[COL_ALIGN_T_WITH_B] = StoreInteger(c.alignTWithB);
-  for (int s = 1; s <= LoadedSpecies(); ++s)
+  for (int s = 1; s <= tables::LoadedSpeciesCount(); ++s)
     row[MOLE_FRACTION_COLUMN + s] = c.moleFraction[s];
 }
 
@@ -195,7 +170,7 @@ void GetRunConditions(int i, RunConditions& c)
   c.velocityIntervals = LoadInteger(row[COL_VELOCITY_INTERVALS]);
   c.randomGenerator = LoadInteger(row[COL_RANDOM_GENERATOR]);
   c.alignTWithB = LoadInteger(row[COL_ALIGN_T_WITH_B]);
-  for (int s = 1; s <= LoadedSpecies(); ++s)
+  for (int s = 1; s <= tables::LoadedSpeciesCount(); ++s)
     c.moleFraction[s] = row[MOLE_FRACTION_COLUMN + s];
 }
 
@@ -207,7 +182,7 @@ void FormatRunListLine(int i)
   PutAt(line, 2, std::string(text::TrimBlanks(text::FormatInteger(i, "(I3)"))));
 
   const double field = runTable[i][COL_ELECTRIC_FIELD_N];
-  PutAt(line, 7, Rendered(field, ElectricFieldDescriptor(field)));
+  PutAt(line, 7, text::FormatRealTrimmed(field, ElectricFieldDescriptor(field)));
   line += " Td";
 
   const int status = LoadInteger(resultTable[i][RQ_STATUS]);
@@ -226,7 +201,7 @@ void FormatRunListLine(int i)
       break;
     default: {
       const double energy = resultTable[i][RQ_MEAN_ENERGY];
-      line += "    " + Rendered(energy, MeanEnergyDescriptor(energy)) + " eV";
+      line += "    " + text::FormatRealTrimmed(energy, MeanEnergyDescriptor(energy)) + " eV";
       if (status == STATUS_DATA_EXTRAPOLATED)
         line += "   Data extrap";
     }
@@ -245,7 +220,7 @@ bool InsertRunSlot(int i)
     const double* after = runTable[i + 1];
     for (int j = COL_ELECTRIC_FIELD_N; j <= COL_ELECTRON_DENSITY; ++j)
       row[j] = (before[j] + after[j]) * 0.5;
-    for (int s = 1; s <= LoadedSpecies(); ++s)
+    for (int s = 1; s <= tables::LoadedSpeciesCount(); ++s)
       row[MOLE_FRACTION_COLUMN + s] =
         (before[MOLE_FRACTION_COLUMN + s] + after[MOLE_FRACTION_COLUMN + s]) * 0.5;
   }

@@ -79,13 +79,7 @@ bool ReadSettingsFile()
   std::ifstream in;
   if (!OpenSettingsFile(in))
     return false;
-  text::ListReader reader([&in](std::string& record) {
-    if (!std::getline(in, record))
-      return false;
-    while (!record.empty() && (record.back() == '\r' || record.back() == '\n'))
-      record.pop_back();
-    return true;
-  });
+  text::ListReader reader([&in](std::string& record) { return bool(std::getline(in, record)); });
 
   // Paths are whole lines, so blanks, commas and slashes in them survive.
   std::string line;
@@ -219,7 +213,7 @@ void SetDefaultSettings()
   slot[run::COL_VELOCITY_INTERVALS] = 200.0;
   slot[run::COL_RANDOM_GENERATOR] = 4.0;
   slot[run::COL_ALIGN_T_WITH_B] = 0.0;
-  const int species = std::min(std::max(tables::speciesCount, 0), tables::MAX_SPECIES);
+  const int species = tables::LoadedSpeciesCount();
   for (int s = 1; s <= species; ++s)
     slot[run::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
 

@@ -279,29 +279,17 @@ std::string ListDirectedRecord(std::string_view text, std::span<const std::int32
 
 int ReadRealsFromRecord(std::string_view record, std::span<double> values)
 {
-  std::size_t position = 0;
-  bool comma_open = true;
-  std::size_t taken = 0;
-  while (taken < values.size()) {
-    std::string_view token;
-    const ItemKind kind = NextItem(record, position, comma_open, token);
-    if (kind == ItemKind::record_end || kind == ItemKind::slash)
-      break;
-    if (kind == ItemKind::empty) {
-      ++taken;
-      continue;
-    }
-    std::size_t repeat = 1;
-    std::string_view text;
-    if (!SplitRepeat(token, repeat, text))
-      break;
-    for (std::size_t k = 0; k < repeat && taken < values.size(); ++k) {
-      if (!text.empty() && !ParseReal(text, values[taken]))
-        return static_cast<int>(taken);
-      ++taken;
-    }
-  }
-  return static_cast<int>(taken);
+  // A reader over this record alone: its end ends the read, as a slash or a bad field does.
+  bool given = false;
+  ListReader reader([&given, record](std::string& next) {
+    if (given)
+      return false;
+    given = true;
+    next.assign(record);
+    return true;
+  });
+  reader.ReadReals(values);
+  return reader.ItemsTaken();
 }
 
 // ---- ListReader --------------------------------------------------------------------------

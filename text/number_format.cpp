@@ -358,6 +358,33 @@ std::string TenAsterisksIfOverflow(std::string s)
   return s;
 }
 
+// A real rendered by a parsed descriptor.
+std::string RenderReal(double value, const EditDescriptor& e)
+{
+  switch (e.kind) {
+    case EditKind::fixed:
+      return RenderFixed(value, e.w, e.d);
+    case EditKind::exponent:
+      return RenderExponent(value, e.w, e.d);
+    case EditKind::scientific:
+      return RenderScientific(value, e.w, e.d);
+    case EditKind::general:
+      if (e.d < 0)
+        return {};
+      return RenderGeneral(value, e.w, e.d);
+    case EditKind::integer: {
+      // A real under I is rounded to the nearest integer, halves away from zero.
+      const double rounded = std::round(value);
+      if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2e18)
+        return Asterisks(e.w);
+      return RenderInteger(static_cast<std::int64_t>(rounded), e.w, e.d < 0 ? 1 : e.d);
+    }
+    case EditKind::text:
+      return {};
+  }
+  return {};
+}
+
 } // namespace
 
 // ---- Functions ---------------------------------------------------------------------------
@@ -367,28 +394,12 @@ std::string FormatReal(double value, std::string_view descriptor)
   const auto e = ParseDescriptor(descriptor);
   if (!e)
     return {};
-  switch (e->kind) {
-    case EditKind::fixed:
-      return RenderFixed(value, e->w, e->d);
-    case EditKind::exponent:
-      return RenderExponent(value, e->w, e->d);
-    case EditKind::scientific:
-      return RenderScientific(value, e->w, e->d);
-    case EditKind::general:
-      if (e->d < 0)
-        return {};
-      return RenderGeneral(value, e->w, e->d);
-    case EditKind::integer: {
-      // A real under I is rounded to the nearest integer, halves away from zero.
-      const double rounded = std::round(value);
-      if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2e18)
-        return Asterisks(e->w);
-      return RenderInteger(static_cast<std::int64_t>(rounded), e->w, e->d < 0 ? 1 : e->d);
-    }
-    case EditKind::text:
-      return {};
-  }
-  return {};
+  return RenderReal(value, *e);
+}
+
+std::string FormatRealTrimmed(double value, std::string_view descriptor)
+{
+  return std::string(TrimBlanks(FormatReal(value, descriptor)));
 }
 
 std::string FormatInteger(std::int64_t value, std::string_view descriptor)
@@ -405,7 +416,7 @@ std::string FormatInteger(std::int64_t value, std::string_view descriptor)
     case EditKind::fixed:
     case EditKind::exponent:
     case EditKind::scientific:
-      return FormatReal(static_cast<double>(value), descriptor);
+      return RenderReal(static_cast<double>(value), *e);
     case EditKind::text:
       return {};
   }

@@ -21,6 +21,8 @@ namespace zolt::text {
 
 //! `value` rendered by `descriptor`, e.g. FormatReal(0.5, "(G12.5)") == " 0.50000    ".
 std::string FormatReal(double value, std::string_view descriptor);
+//! FormatReal without leading and trailing blanks.
+std::string FormatRealTrimmed(double value, std::string_view descriptor);
 //! `value` rendered by an integer descriptor such as "(I3)".
 std::string FormatInteger(std::int64_t value, std::string_view descriptor);
 //! `s` rendered by A (full length), Aw or Gw.d (as Aw).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "collisions/cross_section_reader.h"
@@ -142,7 +143,6 @@ TEST(BenchmarkGasTest, ReidRampDc)
 {
   REQUIRE_BENCHMARK("model_reid_ramp.txt", "ReidRamp");
   run::RunConditions c = BenchmarkConditions();
-  c.gasTemperature = 0.0;
   struct Case
   {
     double en;
@@ -215,7 +215,6 @@ TEST(BenchmarkGasTest, MaxwellModelInAnAcField)
   // E(t) = sqrt(2) E_rms cos(wt), w/N = 1e-14: the complex mobility N e / (m (nu + i w)),
   // whose imaginary part is the drift's lag behind the field.
   run::RunConditions c = BenchmarkConditions();
-  c.gasTemperature = 0.0;
   c.angularFrequencyN = 1e-14;
   c.particleCount = 64;
   const RunResults r = Simulate(c, 8, 1);
@@ -224,28 +223,68 @@ TEST(BenchmarkGasTest, MaxwellModelInAnAcField)
   ExpectAgrees("cycle mean <eps>", r.value(1), r.error(1), 0.65471, EXACT, 0.2);
 }
 
-// Lucas-Saelee ionisation model with F = 1, published values (MultiBolt, Table 2; bulk D_T
-// from LoKI-MC, MultiBolt gives none).
-TEST(BenchmarkGasTest, LucasSaeleeIonisationTemporalGrowth)
+// One compared quantity of the temporal-growth runs: result `index` as stored, negated (the
+// flux drift runs against the field) or turned from the bulk mobility into the bulk drift.
+struct Quantity
 {
-  REQUIRE_BENCHMARK("model_lucas_saelee_F1.txt", "LS");
+  enum Form
+  {
+    AS_STORED,
+    NEGATED,
+    BULK_DRIFT,
+  };
+  int index;
+  Form form;
+};
+
+struct Expected
+{
+  const char* label;
+  Quantity quantity;
+  double reference, precision, sharpness;
+};
+
+// Lucas-Saelee at 10 Td with temporal growth: the run must end with status 0 and every row
+// agree with its reference.
+void ExpectLucasSaeleeTemporalGrowth(std::initializer_list<Expected> rows)
+{
+  constexpr double EN = 10.0;
   run::RunConditions c = BenchmarkConditions();
-  c.electricFieldN = 10.0;
-  c.gasTemperature = 0.0;
+  c.electricFieldN = EN;
   c.growthModel = 1;
   // The bulk values divide each particle's growth sums by its own weight; that ratio settles
   // only over a long time per particle, which few particles reach soonest.
   c.particleCount = 100;
   const RunResults r = Simulate(c, 6);
   EXPECT_EQ(r.status, 0);
-  ExpectAgrees("<eps>", r.value(1), r.error(1), 4.97, PUBLISHED, 0.03);
-  ExpectAgrees("nu_eff/N", r.value(43), r.error(43), 2.42e-17, PUBLISHED, 0.1);
-  ExpectAgrees("W_f", -r.value(2), r.error(2), 7.34e4, PUBLISHED, 0.04);
-  ExpectAgrees("W_b", Drift(r.value(17), 10.0), Drift(r.error(17), 10.0), 9.49e4, PUBLISHED, 0.05);
-  ExpectAgrees("N D_T flux", r.value(21), r.error(21), 2.43e25, PUBLISHED_DIFFUSION, 0.08);
-  ExpectAgrees("N D_L flux", r.value(20), r.error(20), 2.38e25, PUBLISHED_DIFFUSION, 0.1);
-  ExpectAgrees("N D_T bulk", r.value(30), r.error(30), 2.75e25, PUBLISHED_DIFFUSION, 0.11);
-  ExpectAgrees("N D_L bulk", r.value(29), r.error(29), 2.93e25, PUBLISHED_DIFFUSION, 0.14);
+  for (const Expected& row : rows) {
+    const int q = row.quantity.index;
+    double value = r.value(q), error = r.error(q);
+    if (row.quantity.form == Quantity::NEGATED) {
+      value = -value;
+    } else if (row.quantity.form == Quantity::BULK_DRIFT) {
+      value = Drift(value, EN);
+      error = Drift(error, EN);
+    }
+    ExpectAgrees(row.label, value, error, row.reference, row.precision, row.sharpness);
+  }
+}
+
+// Lucas-Saelee ionisation model with F = 1, published values (MultiBolt, Table 2; bulk D_T
+// from LoKI-MC, MultiBolt gives none).
+TEST(BenchmarkGasTest, LucasSaeleeIonisationTemporalGrowth)
+{
+  REQUIRE_BENCHMARK("model_lucas_saelee_F1.txt", "LS");
+  ExpectLucasSaeleeTemporalGrowth({
+    { "<eps>", { 1, Quantity::AS_STORED }, 4.97, PUBLISHED, 0.03 },
+    { "nu_eff/N", { 43, Quantity::AS_STORED }, 2.42e-17, PUBLISHED, 0.1 },
+    { "W_f", { 2, Quantity::NEGATED }, 7.34e4, PUBLISHED, 0.04 },
+    { "W_b", { 17, Quantity::BULK_DRIFT }, 9.49e4, PUBLISHED, 0.05 },
+    { "N D_T flux", { 21, Quantity::AS_STORED }, 2.43e25, PUBLISHED_DIFFUSION, 0.08 },
+    { "N D_L flux", { 20, Quantity::AS_STORED }, 2.38e25, PUBLISHED_DIFFUSION, 0.1 },
+    { "N D_T bulk", { 30, Quantity::AS_STORED }, 2.75e25, PUBLISHED_DIFFUSION, 0.11 },
+    { "N D_L bulk", { 29, Quantity::AS_STORED }, 2.93e25, PUBLISHED_DIFFUSION, 0.14 },
+  });
 }
 
 TEST(BenchmarkGasTest, LucasSaeleeIonisationSpatialGrowth)
@@ -253,7 +292,6 @@ TEST(BenchmarkGasTest, LucasSaeleeIonisationSpatialGrowth)
   REQUIRE_BENCHMARK("model_lucas_saelee_F1.txt", "LS");
   run::RunConditions c = BenchmarkConditions();
   c.electricFieldN = 10.0;
-  c.gasTemperature = 0.0;
   c.growthModel = 2;
   const RunResults r = Simulate(c, 6);
   EXPECT_EQ(r.status, 0);
@@ -271,23 +309,16 @@ TEST(BenchmarkGasTest, LucasSaeleeIonisationSpatialGrowth)
 TEST(BenchmarkGasTest, LucasSaeleeAttachmentTemporalGrowth)
 {
   REQUIRE_BENCHMARK("model_lucas_saelee_F0_attach_a5e-4_p+0.5.txt", "LS");
-  run::RunConditions c = BenchmarkConditions();
-  c.electricFieldN = 10.0;
-  c.gasTemperature = 0.0;
-  c.growthModel = 1;
-  // The bulk values divide each particle's growth sums by its own weight; that ratio settles
-  // only over a long time per particle, which few particles reach soonest.
-  c.particleCount = 100;
-  const RunResults r = Simulate(c, 6);
-  EXPECT_EQ(r.status, 0);
-  ExpectAgrees("<eps>", r.value(1), r.error(1), 5.43, PUBLISHED, 0.03);
-  ExpectAgrees("-nu_eff/N", r.value(44), r.error(44), 1.60e-17, PUBLISHED, 0.03);
-  ExpectAgrees("W_f", -r.value(2), r.error(2), 7.33e4, PUBLISHED, 0.04);
-  ExpectAgrees("W_b", Drift(r.value(17), 10.0), Drift(r.error(17), 10.0), 7.03e4, PUBLISHED, 0.04);
-  ExpectAgrees("N D_T flux", r.value(21), r.error(21), 2.67e25, PUBLISHED_DIFFUSION, 0.08);
-  ExpectAgrees("N D_L flux", r.value(20), r.error(20), 2.59e25, PUBLISHED_DIFFUSION, 0.08);
-  ExpectAgrees("N D_T bulk", r.value(30), r.error(30), 2.61e25, PUBLISHED_DIFFUSION, 0.08);
-  ExpectAgrees("N D_L bulk", r.value(29), r.error(29), 2.63e25, PUBLISHED_DIFFUSION, 0.1);
+  ExpectLucasSaeleeTemporalGrowth({
+    { "<eps>", { 1, Quantity::AS_STORED }, 5.43, PUBLISHED, 0.03 },
+    { "-nu_eff/N", { 44, Quantity::AS_STORED }, 1.60e-17, PUBLISHED, 0.03 },
+    { "W_f", { 2, Quantity::NEGATED }, 7.33e4, PUBLISHED, 0.04 },
+    { "W_b", { 17, Quantity::BULK_DRIFT }, 7.03e4, PUBLISHED, 0.04 },
+    { "N D_T flux", { 21, Quantity::AS_STORED }, 2.67e25, PUBLISHED_DIFFUSION, 0.08 },
+    { "N D_L flux", { 20, Quantity::AS_STORED }, 2.59e25, PUBLISHED_DIFFUSION, 0.08 },
+    { "N D_T bulk", { 30, Quantity::AS_STORED }, 2.61e25, PUBLISHED_DIFFUSION, 0.08 },
+    { "N D_L bulk", { 29, Quantity::AS_STORED }, 2.63e25, PUBLISHED_DIFFUSION, 0.1 },
+  });
 }
 
 // An energy-independent attachment frequency removes electrons without changing their

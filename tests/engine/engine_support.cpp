@@ -3,8 +3,6 @@
 #include <new>
 
 #include "engine/chunk.h"
-#include "engine/collision_grid.h"
-#include "engine/majorants.h"
 #include "tables/collision_tables.h"
 
 namespace zolt::engine::test {
@@ -93,14 +91,10 @@ EngineState& FreshState()
 void SetUpRun(EngineState& s, const run::RunConditions& c)
 {
   LoadedGas gas = SharedGas();
-  if (s.particleStore.empty())
-    s.particleStore.assign(std::size_t(STORE_ENTRIES) * STORE_WORDS, 0.0);
+  EnsureParticleStore(s);
   s.conditions = c;
   DecodeRunConditions(gas, c, s.flags);
-  SetUpCollisionTables(s, gas);
-  CopyProcessData(s, gas);
-  BuildMajorants(s, gas);
-  SetInitialTimeConstants(s);
+  SetUpRunTables(s, gas);
 }
 
 } // namespace zolt::engine::test
