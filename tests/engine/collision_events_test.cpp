@@ -37,33 +37,16 @@ double Sigma(const Table& t, double E)
   return t.back().second;
 }
 
-double Norm2(const double* v)
-{
-  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
-
 double Norm(const double* v)
 {
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return std::sqrt(Norm2(v));
 }
 
-struct EventTest : ::testing::Test
+struct EventTest : test::SingleEventTest
 {
-  EngineState* s = nullptr;
-  RandomState rng;
-  std::unique_ptr<EventTables> tab = std::make_unique<EventTables>();
   std::mt19937_64 local{ 7 };
 
-  // A run on the gas loaded in the tables, ready for single events.
-  void Prepare(run::RunConditions c)
-  {
-    s = &test::FreshState();
-    test::StartRun(*s, rng, c, 0);
-    PrepareEventTables(*tab, *s, SharedGas(), tables::beamCutoffEnergy);
-    BeginParticleStep(tab->tallies, s->flags.tallyCount);
-  }
-
-  EventContext Context() { return EventContext{ *s, rng, *tab, tab->tallies, 1 }; }
+  void Prepare(const run::RunConditions& c) { PrepareRun(c); }
 
   // A particle of lab energy E [eV] moving along (dL, dT, dX) (normalised here).
   ParticleState Particle(double E, double dL = 1, double dT = 0, double dX = 0)

@@ -4,6 +4,7 @@
 
 #include "engine/chunk.h"
 #include "engine/majorants.h"
+#include "engine/sampling.h"
 #include "engine_support.h"
 #include "tables/collision_tables.h"
 
@@ -24,6 +25,14 @@ int AddAnalyticProcess(int kind,
   c.analyticCoefficients[2] = 1.0; // cap C / sqrt(E) far above A E^B at every energy used
   c.tableMaxEnergy = 1e99;
   return k;
+}
+
+void SingleEventTest::PrepareRun(const run::RunConditions& c)
+{
+  s = &FreshState();
+  StartRun(*s, rng, c, 0);
+  PrepareEventTables(*tab, *s, SharedGas(), tables::beamCutoffEnergy);
+  BeginParticleStep(tab->tallies, s->flags.tallyCount);
 }
 
 void StartRun(EngineState& s, RandomState& rng, const run::RunConditions& c, int steps, int seed)

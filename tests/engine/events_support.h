@@ -4,7 +4,11 @@
 #define ZOLT_TESTS_ENGINE_EVENTS_SUPPORT_H
 
 #include <functional>
+#include <memory>
 
+#include <gtest/gtest.h>
+
+#include "engine/collision_events.h"
 #include "engine/engine_state.h"
 #include "engine/random_generators.h"
 #include "tables/run_tables.h"
@@ -27,6 +31,17 @@ void StartRun(EngineState& s,
               const run::RunConditions& c,
               int steps,
               int seed = 12345);
+
+//! A run on the gas loaded in the tables, ready for single events of particle 1.
+struct SingleEventTest : ::testing::Test
+{
+  EngineState* s = nullptr;
+  RandomState rng;
+  std::unique_ptr<EventTables> tab = std::make_unique<EventTables>();
+
+  void PrepareRun(const run::RunConditions& c);
+  EventContext Context() { return EventContext{ *s, rng, *tab, tab->tallies, 1 }; }
+};
 
 //! Ensemble ratio sum(num) / sum(den) over particles 1..Np with the standard error of a ratio
 //! of means over independent particles.

@@ -17,11 +17,6 @@ using test::AddProcess;
 using test::AddSpecies;
 using test::ClearGas;
 
-double Norm2(const double* v)
-{
-  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
-
 // A state with the store allocated and empty, as at program start.
 EngineState& EmptyStore()
 {
@@ -160,12 +155,8 @@ TEST(CoulombDeflectTest, FrequencyIsZeroWithoutElectronsAndPositiveInAPlasma)
   EXPECT_EQ(ElectronElectronFrequency(1e-6, 1e17, 1e30), 0.0);
 }
 
-struct ChannelTest : ::testing::Test
+struct ChannelTest : test::SingleEventTest
 {
-  EngineState* s = nullptr;
-  RandomState rng;
-  std::unique_ptr<EventTables> tab = std::make_unique<EventTables>();
-
   void Prepare(int growthModel)
   {
     ClearGas();
@@ -173,12 +164,8 @@ struct ChannelTest : ::testing::Test
     AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
     run::RunConditions c = test::PlainConditions();
     c.growthModel = growthModel;
-    s = &test::FreshState();
-    test::StartRun(*s, rng, c, 0);
-    PrepareEventTables(*tab, *s, SharedGas(), tables::beamCutoffEnergy);
-    BeginParticleStep(tab->tallies, s->flags.tallyCount);
+    PrepareRun(c);
   }
-  EventContext Context() { return EventContext{ *s, rng, *tab, tab->tallies, 1 }; }
 };
 
 TEST_F(ChannelTest, TemporalGrowthClonesWhenThePopulationShrinksAndReplacesOtherwise)
