@@ -114,8 +114,7 @@ bool ParseReal(const std::string& text, double& value)
 
 std::string Rendered(double value, const std::string& format)
 {
-  return std::string(
-    text::TrimBlanks(text::FormatReal(value, format.empty() ? DEFAULT_DOUBLE_FORMAT : format)));
+  return text::FormatRealTrimmed(value, format.empty() ? DEFAULT_DOUBLE_FORMAT : format);
 }
 
 void SetHost(Dialog& d, int window)
