@@ -1,5 +1,6 @@
 #include "app/main_commands.h"
 
+#include "app/results_window.h"
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
 
@@ -17,7 +18,10 @@ void CallEditAndRunRuns(int index, int& ok)
   EditAndRunRuns(index, ok);
 }
 
-void CallShowResultsWindow() {}
+void CallShowResultsWindow()
+{
+  ShowResultsWindow();
+}
 
 void CallPlotDistributions() {}
 

@@ -68,6 +68,11 @@ void Changed(int id)
   CurrentBackend().ControlChanged(TheModel().currentDialog, id);
 }
 
+void CellChanged(int id, int column, int row)
+{
+  CurrentBackend().GridCellChanged(TheModel().currentDialog, id, column, row);
+}
+
 bool IsList(ControlKind k)
 {
   return k == ControlKind::ListBox || k == ControlKind::DropDownList || k == ControlKind::ComboEdit;
@@ -143,7 +148,8 @@ bool Instantiate(int dialogId, int parentDialog, int parentTab)
     if (c.kind == ControlKind::Grid && c.templateDialog != 0) {
       if (const Dialog* columns = DialogTemplate(c.templateDialog)) {
         for (const Control& col : columns->controls)
-          c.columns.push_back({ col.text, col.rect.w, col.kind, col.format, col.readOnlyStyle });
+          c.columns.push_back(
+            { col.text, col.rect.w, col.kind, col.format, col.readOnlyStyle, col.rect.h });
       }
       c.cells.assign(static_cast<std::size_t>(c.rows), std::vector<std::string>(c.columns.size()));
     }
@@ -817,7 +823,7 @@ void WGridPutCellString(int id, int column, int row, std::string_view text)
 {
   if (std::string* cell = Cell(id, column, row)) {
     *cell = std::string(text);
-    Changed(id);
+    CellChanged(id, column, row);
   }
 }
 
@@ -826,7 +832,7 @@ void WGridPutCellDouble(int id, int column, int row, double value)
   Control* grid = nullptr;
   if (std::string* cell = Cell(id, column, row, &grid)) {
     *cell = Rendered(value, grid->columns[column - 1].format);
-    Changed(id);
+    CellChanged(id, column, row);
   }
 }
 

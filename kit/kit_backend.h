@@ -28,6 +28,8 @@ public:
   //! Caption or shown state of a dialog changed.
   virtual void DialogChanged(int /*dialogId*/) {}
   virtual void ControlChanged(int /*dialogId*/, int /*controlId*/) {}
+  //! One cell of a grid changed (its row count and other cells did not).
+  virtual void GridCellChanged(int /*dialogId*/, int /*controlId*/, int /*column*/, int /*row*/) {}
   //! Screen geometry of an open window [px]; false: use the model's.
   virtual bool WindowGeometry(int /*windowNumber*/,
                               int& /*x*/,

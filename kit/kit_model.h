@@ -56,6 +56,7 @@ struct GridColumn
   ControlKind kind = ControlKind::TextField;
   std::string format; //!< double columns
   bool readOnly = false;
+  int height = 14; //!< [dialog units] height of the template's control: the row height
 };
 
 struct Control

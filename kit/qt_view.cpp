@@ -29,6 +29,7 @@
 #include <QTableWidget>
 
 #include "kit/kit_model.h"
+#include "kit/qt_grid.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {
@@ -279,6 +280,18 @@ public:
     const Control* c = FindControl(dialogId, controlId);
     if (c != nullptr)
       Sync(dialogId, *c, it->second);
+  }
+
+  void GridCellChanged(int dialogId, int controlId, int column, int row) override
+  {
+    const auto it = controls_.find({ dialogId, controlId });
+    const Control* c = FindControl(dialogId, controlId);
+    if (it == controls_.end() || it->second == nullptr || c == nullptr)
+      return;
+    const bool was_updating = updating_;
+    updating_ = true;
+    SyncGridCell(*c, static_cast<QTableWidget*>(it->second.data()), column, row);
+    updating_ = was_updating;
   }
 
   bool WindowGeometry(int number, int& x, int& y, int& width, int& height) override
@@ -562,17 +575,8 @@ private:
         break;
       }
       case ControlKind::Grid: {
-        auto* table = new QTableWidget(parent);
-        table->setColumnCount(static_cast<int>(c.columns.size()));
-        QStringList headers;
-        for (std::size_t k = 0; k < c.columns.size(); ++k) {
-          headers << FromModel(c.columns[k].caption);
-          table->setColumnWidth(static_cast<int>(k), du.X(c.columns[k].width));
-        }
-        table->setHorizontalHeaderLabels(headers);
-        QPalette palette = table->palette();
-        palette.setColor(QPalette::Base, Qt::white);
-        table->setPalette(palette);
+        auto* table = BuildGridTable(
+          c, parent, [&du](int x) { return du.X(x); }, [&du](int y) { return du.Y(y); });
         QObject::connect(
           table,
           &QTableWidget::cellChanged,
@@ -725,26 +729,9 @@ private:
             tabs->setCurrentIndex(i);
         break;
       }
-      case ControlKind::Grid: {
-        auto* table = static_cast<QTableWidget*>(w);
-        table->setRowCount(c.rows);
-        for (int r = 0; r < c.rows; ++r)
-          for (int k = 0; k < static_cast<int>(c.columns.size()); ++k) {
-            const QString cell = FromModel(c.cells[r][k]);
-            QTableWidgetItem* item = table->item(r, k);
-            if (item == nullptr) {
-              item = new QTableWidgetItem(cell);
-              if (c.columns[k].readOnly)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-              if (c.columns[k].kind == ControlKind::DoubleField)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-              table->setItem(r, k, item);
-            } else if (item->text() != cell) {
-              item->setText(cell);
-            }
-          }
+      case ControlKind::Grid:
+        SyncGridTable(c, static_cast<QTableWidget*>(w));
         break;
-      }
       case ControlKind::Picture: {
         auto* picture = static_cast<QLabel*>(w);
         if (c.imageId != 0)
