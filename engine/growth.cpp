@@ -192,7 +192,7 @@ void CoulombDeflect(double v[3],
   const double b0 = COULOMB_NUMERATOR / (G * G * COULOMB_DENOMINATOR);
   const double lnL = std::log(std::sqrt(electronTemperature * PERMITTIVITY_F / CHARGE_F / ne) / b0);
   const double L = lnL > 1.0 ? lnL : 1.0;
-  const double chance = 1.0 - G * FOUR_PI_F * nc * b0 * b0 * (2.0 * L - 1.0) / eeFrequency;
+  const double chance = 1.0 - G * FOUR_PI_F * nc * (b0 * b0) * (2.0 * L - 1.0) / eeFrequency;
   const double c = chance > 0.0 ? std::sqrt(std::min(chance, 1.0)) : 0.0;
   const double sn = std::sqrt(std::max(1.0 - c * c, 0.0));
 

@@ -244,7 +244,7 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   AddSpecies("X");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
   const int beam = AddProcess(tables::KIND_BEAM, 1, { { 0, 0 }, { 1e4, 0 } }, 15.0);
-  tables::beamCutoffEnergy = 2.0;
+  tables::beamCutoffEnergy = 2.7;
   run::RunConditions c = test::PlainConditions();
   c.electricFieldN = 50.0; // injection energy [eV]
   EngineState& s = test::FreshState();
@@ -256,6 +256,8 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   BeginParticleStep(tab->tallies, s.flags.tallyCount);
   EventContext ctx{ s, rng, *tab, tab->tallies, 1 };
   const double spre = s.flags.speedPerRootEnergy;
+  // The cut-off as a squared speed: energy x spre^2 (2.7 (spre spre) and (2.7 spre) spre differ).
+  EXPECT_EQ(tab->beamCutoffSpeed2, 2.7 * (spre * spre));
 
   // A pending secondary at 5 eV replaces a particle at 1 eV.
   ParticleState secondary{};

@@ -212,6 +212,19 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   EXPECT_DOUBLE_EQ(h->vdf.V[0][10003], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[1][10001], 0.1); // zero lies at the start of bin 10001
 
+  // Oblique: F2 = 2.5 (3 mu^2 - 1) w and F3 = 3.5 (5 mu^2 - 3) mu w with mu^2 formed first
+  // (for this direction (3 mu) mu and (5 mu) mu give other last bits).
+  ClearHistograms(*h);
+  e.v[0] = 2.0 * bin;
+  e.v[1] = e.v[2] = bin;
+  SampleGasEvent(A.data(), c, e, st, *h);
+  const double mu = e.v[0] / std::sqrt(e.v[0] * e.v[0] + e.v[1] * e.v[1] + e.v[2] * e.v[2]);
+  ASSERT_NE(2.5 * (3.0 * (mu * mu) - 1.0) * 0.1, 2.5 * (3.0 * mu * mu - 1.0) * 0.1);
+  ASSERT_NE(3.5 * (5.0 * (mu * mu) - 3.0) * mu * 0.1, 3.5 * (5.0 * mu * mu - 3.0) * mu * 0.1);
+  EXPECT_EQ(h->edf.F[3][1], 3.0 * mu * 0.1);
+  EXPECT_EQ(h->edf.F[3][2], 2.5 * (3.0 * (mu * mu) - 1.0) * 0.1);
+  EXPECT_EQ(h->edf.F[3][3], 3.5 * (5.0 * (mu * mu) - 3.0) * mu * 0.1);
+
   // At or beyond maxSpeed: EDF bin 10000; components beyond the range in the end bins.
   ClearHistograms(*h);
   e.v[0] = -3.0 * c.maxSpeed;
