@@ -51,16 +51,15 @@ void PushToStore(EngineState& s, const double* words)
 {
   int top = s.storeTop + 1;
   if (top > s.storeCount) {
-    if (s.storeCount >= STORE_ENTRIES) {
+    if (s.storeCount >= STORE_ENTRIES)
       top = 1;
-    } else {
-      // The store grows by one entry, and the top is that entry (also when the usable count
-      // has been set below a top left by an earlier call).
+    else
       s.storeCount = std::max(s.storeCount + 1, 1);
-      top = s.storeCount;
-    }
   }
-  top = std::clamp(top, 1, STORE_ENTRIES);
+  // A top left above the usable count (beam mode resets the count at every call) keeps its
+  // place; past the last entry the ring starts again at entry 1, as a full ring does.
+  if (top > STORE_ENTRIES || top < 1)
+    top = 1;
   s.storeTop = top;
   double* entry = StoreEntry(s, top);
   for (int w = 1; w < STORE_WORDS; ++w)
