@@ -503,7 +503,9 @@ void UpdateAfterStep(StepState& st,
         A[j] *= DECAY_FACTOR_F;
     }
     // A bin left with less than one event's weight is noise of the early swarm: an EDF bin
-    // goes by its count F0 (F1..F3 may be negative), a VDF bin by its own count.
+    // goes by its count F0 and is cleared in all four sums, a VDF bin by its own count.
+    // F1..F3 are signed Legendre sums: judged by their own values, every negative one would
+    // be cleared and the components pushed upwards.
     const double floor = st.lastEventWeight;
     for (int i = 1; i <= FINE_EDF_BINS; ++i) {
       for (int k = 0; k < 4; ++k)
