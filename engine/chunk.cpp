@@ -94,8 +94,8 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
   f.superelastics =
     AnyProcessOfKind(gas, tables::KIND_DEEXCITATION) || (f.isElectron && f.kTexc > 0.0);
 
-  // Growth model: 3 ("Growth not included") and anything unknown run without growth.
-  f.growthMode = (c.growthModel == 1 || c.growthModel == 2) ? c.growthModel : GROWTH_NONE;
+  // Growth model: 3 ("Growth not included") becomes none; other values pass as they are.
+  f.growthMode = c.growthModel == 3 ? std::int32_t(GROWTH_NONE) : c.growthModel;
   if (f.growthMode == GROWTH_SPATIAL && f.magneticField)
     f.growthMode = GROWTH_TEMPORAL;
 

@@ -144,10 +144,10 @@ void PrepareEventTables(EventTables& tab,
     tab.fixedCoulombRatio ? CoulombCrossSectionRatio(std::abs(c.screeningEnergy)) : 0.0;
   tab.sharingEnergy = c.sharingParameter;
   tab.halfMassOverCharge = 0.5 * f.particleMass / ELEMENTARY_CHARGE_C;
-  tab.chargeOverMass = ELEMENTARY_CHARGE_C / f.particleMass;
+  tab.particleMass = f.particleMass;
   tab.speedPerRootEnergy = f.speedPerRootEnergy;
   tab.beamProcess = f.beamProcess <= np ? f.beamProcess : 0;
-  tab.beamCutoffSpeed2 = beamCutoffEnergy * f.speedPerRootEnergy * f.speedPerRootEnergy;
+  tab.beamCutoffSpeed2 = beamCutoffEnergy * (f.speedPerRootEnergy * f.speedPerRootEnergy);
   tab.injectionSpeed = std::sqrt(PositivePart(c.electricFieldN)) * f.speedPerRootEnergy;
 
   for (int k = 0; k <= tables::MAX_PROCESSES; ++k) {
@@ -465,7 +465,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   if (E > ENERGY_CAP_EV) {
     TallyRunaway(A, cfg);
     s.runawayEvents += 1;
-    if (tab.growthMode != GROWTH_NONE) {
+    if (ChangesPopulation(tab.growthMode)) {
       PopParticle(s, p, tab.acField);
     } else {
       v[0] = v[1] = v[2] = 0.0;
@@ -560,7 +560,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
       break;
     case tables::KIND_ATTACHMENT:
       deltaKnown = true;
-      if (tab.growthMode != GROWTH_NONE) {
+      if (ChangesPopulation(tab.growthMode)) {
         delta = v2;
         TallyAttachment(A);
         PopParticle(s, p, tab.acField);
@@ -596,10 +596,10 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   }
   if (!deltaKnown)
     delta = v2 - Norm2(v);
-  if (kind == tables::KIND_IONIZATION && tab.growthMode != GROWTH_NONE)
+  if (kind == tables::KIND_IONIZATION && ChangesPopulation(tab.growthMode))
     ShareIonizationEnergy(c, p);
 
-  const double D = kappa * 2.0 * eps * tab.chargeOverMass;
+  const double D = kappa * 2.0 * eps * ELEMENTARY_CHARGE_C / tab.particleMass;
   TallyCollision(A, cfg, delta, D, tab.species[k]);
   return { k, reverse };
 }

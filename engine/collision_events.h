@@ -64,7 +64,7 @@ struct EventTables
   double coulombRatio;       //!< that ratio
   double sharingEnergy;      //!< [eV] Ebar of the Opal sharing
   double halfMassOverCharge; //!< [eV s2 m-2] 0.5 m / e: energy of a squared speed
-  double chargeOverMass;     //!< [C/kg] e / m
+  double particleMass;       //!< [kg]
   double speedPerRootEnergy; //!< [m s-1 eV-1/2]
   int beamProcess;           //!< BEAM process, 0 without
   double beamCutoffSpeed2;   //!< [m2/s2] squared speed of the beam cut-off energy

@@ -30,21 +30,23 @@ double SpeciesFraction(const EngineState& s, const LoadedGas& gas, std::int32_t 
   return s.flags.runMoleFractions[species];
 }
 
-// Linear interpolation weight of point u - 1 at energy x between table points u - 1 and u:
-// max((E(u) - x) / (E(u) - E(u-1)), 0). Two points at one energy (a step in the table) give
-// the value on the side of x instead of 0 / 0.
-double LowerWeight(const tables::CollisionRecord& c, int u, double x)
+// Linear interpolation weight of point u - 1 at energy x + shift between table points u - 1
+// and u: max((E(u) - x - shift) / (E(u) - E(u-1)), 0), the shift (a reverse process's
+// threshold) subtracted last. Two points at one energy (a step in the table) give the value
+// on the side of x + shift instead of 0 / 0.
+double LowerWeight(const tables::CollisionRecord& c, int u, double x, double shift)
 {
+  const double above = c.tableEnergy[u] - x - shift;
   const double width = c.tableEnergy[u] - c.tableEnergy[u - 1];
   if (width > 0.0)
-    return std::max((c.tableEnergy[u] - x) / width, 0.0);
-  return x < c.tableEnergy[u] ? 1.0 : 0.0;
+    return std::max(above / width, 0.0);
+  return above > 0.0 ? 1.0 : 0.0;
 }
 
-// Cross section of process c at energy x with the table cursor at u (u >= 2).
-double Interpolate(const tables::CollisionRecord& c, int u, double x)
+// Cross section of process c at energy x + shift with the table cursor at u (u >= 2).
+double Interpolate(const tables::CollisionRecord& c, int u, double x, double shift = 0.0)
 {
-  const double t = LowerWeight(c, u, x);
+  const double t = LowerWeight(c, u, x, shift);
   return c.tableCrossSection[u - 1] * t + (1.0 - t) * c.tableCrossSection[u];
 }
 
@@ -334,7 +336,7 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
         // A zero upper weight has no detailed-balance reverse: 0 rather than infinity.
         if (count >= 2 && c.upperStatWeight != 0.0) {
           const int u = std::min(std::max(reverseCursor[k], 2), count);
-          const double sigma = Interpolate(c, u, energy + c.thresholdEnergy);
+          const double sigma = Interpolate(c, u, energy, c.thresholdEnergy);
           value = c.lowerStatWeight * N_REF * sigma / std::abs(c.upperStatWeight);
         }
         NSigmaReverse(s, i, k) = value;

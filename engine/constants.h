@@ -6,6 +6,8 @@
 #ifndef ZOLT_ENGINE_CONSTANTS_H
 #define ZOLT_ENGINE_CONSTANTS_H
 
+#include <cstdint>
+
 #include "tables/run_tables.h"
 
 namespace zolt::engine {
@@ -40,6 +42,23 @@ constexpr double FRACTION_FLOOR = 1e-16; //!< smallest simulated mole fraction
 constexpr double ENERGY_CAP_EV = 1e4;    //!< [eV] top of every table and of the speed range
 constexpr double GRID_MERGE_EV = 1e-10;  //!< [eV] grid energies closer than this merge
 constexpr double MAJORANT_SHARE = 0.05;  //!< five-percent floor of groups and intervals
+
+// ---- Growth models -----------------------------------------------------------------------
+
+//! Growth models as the engine runs them: the run's growthModel as it is, with 3 ("Growth
+//! not included") as GROWTH_NONE. A value outside 1..3 changes no population either.
+enum GrowthMode : std::int32_t
+{
+  GROWTH_NONE = 0,
+  GROWTH_TEMPORAL = 1, //!< PT
+  GROWTH_SPATIAL = 2,  //!< SST
+};
+
+//! Temporal or spatial growth: ionization, attachment and runaways change the population.
+inline bool ChangesPopulation(std::int32_t growthMode)
+{
+  return growthMode == GROWTH_TEMPORAL || growthMode == GROWTH_SPATIAL;
+}
 
 // ---- Capacities --------------------------------------------------------------------------
 

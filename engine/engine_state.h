@@ -31,14 +31,6 @@ enum ChunkMode : std::int32_t
   MODE_RESET_STATISTICS = 3,
 };
 
-//! Growth models as the engine runs them.
-enum GrowthMode : std::int32_t
-{
-  GROWTH_NONE = 0,
-  GROWTH_TEMPORAL = 1, //!< PT
-  GROWTH_SPATIAL = 2,  //!< SST
-};
-
 //! The run's conditions decoded into the constants and flags of the motion and collisions.
 //! Recomputed at every call from the run's current row, so a continue call uses the
 //! conditions as they stand then.

@@ -51,16 +51,15 @@ void PushToStore(EngineState& s, const double* words)
 {
   int top = s.storeTop + 1;
   if (top > s.storeCount) {
-    if (s.storeCount >= STORE_ENTRIES) {
+    if (s.storeCount >= STORE_ENTRIES)
       top = 1;
-    } else {
-      // The store grows by one entry, and the top is that entry (also when the usable count
-      // has been set below a top left by an earlier call).
+    else
       s.storeCount = std::max(s.storeCount + 1, 1);
-      top = s.storeCount;
-    }
   }
-  top = std::clamp(top, 1, STORE_ENTRIES);
+  // A top left above the usable count (beam mode resets the count at every call) keeps its
+  // place; past the last entry the ring starts again at entry 1, as a full ring does.
+  if (top > STORE_ENTRIES || top < 1)
+    top = 1;
   s.storeTop = top;
   double* entry = StoreEntry(s, top);
   for (int w = 1; w < STORE_WORDS; ++w)
@@ -192,7 +191,7 @@ void CoulombDeflect(double v[3],
   const double b0 = COULOMB_NUMERATOR / (G * G * COULOMB_DENOMINATOR);
   const double lnL = std::log(std::sqrt(electronTemperature * PERMITTIVITY_F / CHARGE_F / ne) / b0);
   const double L = lnL > 1.0 ? lnL : 1.0;
-  const double chance = 1.0 - G * FOUR_PI_F * nc * b0 * b0 * (2.0 * L - 1.0) / eeFrequency;
+  const double chance = 1.0 - G * FOUR_PI_F * nc * (b0 * b0) * (2.0 * L - 1.0) / eeFrequency;
   const double c = chance > 0.0 ? std::sqrt(std::min(chance, 1.0)) : 0.0;
   const double sn = std::sqrt(std::max(1.0 - c * c, 0.0));
 

@@ -81,25 +81,33 @@ inline const TallyRanges& ReachableOf(const SamplingConfig& c, TallyRanges& own)
   return own;
 }
 
-// Production rate of an event: sum of growth weight x nu_k over its group. Processes of zero
-// weight add nothing, so the prepared list skips them and keeps the sum's order.
+// Production rate of an event: the ionization frequency of its group less its attachment
+// frequency, each summed over its own processes (growth weight x nu_k, the weight negative
+// for attachment, so the second sum is the attachment frequency negated). Processes of zero
+// weight add nothing, so the prepared list skips them and keeps the sums' order.
 inline double ProductionRate(const SamplingConfig& c, const GasEventSample& e)
 {
   const double* weight = c.processGrowthWeight;
   const double* nu = e.nu;
   const int first = e.firstProcess;
   const int last = e.lastProcess;
-  double production = 0.0;
+  double ionization = 0.0;
+  double attachment = 0.0;
+  auto add = [&](int k) {
+    const double term = weight[k] * nu[k];
+    if (weight[k] > 0.0)
+      ionization += term;
+    else
+      attachment += term;
+  };
   if (c.prepared && first >= 1 && first <= c.processCount + 1) {
-    for (int j = c.growthListFrom[first]; c.growthList[j] <= last; ++j) {
-      const int k = c.growthList[j];
-      production += weight[k] * nu[k];
-    }
+    for (int j = c.growthListFrom[first]; c.growthList[j] <= last; ++j)
+      add(c.growthList[j]);
   } else {
     for (int k = first; k <= last; ++k)
-      production += weight[k] * nu[k];
+      add(k);
   }
-  return production;
+  return ionization + attachment;
 }
 
 // Window moments of an event whose particle time has passed one relaxation time.
@@ -131,12 +139,12 @@ inline void SampleWindowMoments(double* A, const SamplingConfig& c, const GasEve
   }
   if (c.highOrderSums) {
     const double v2 = vL * vL + vT * vT + vX * vX;
-    A[HO_VL_XL2] += w * vL * xL * xL / 2.0;
-    A[HO_XL2] += w * xL * xL / 2.0;
+    A[HO_VL_XL2] += w * vL * (xL * xL) / 2.0;
+    A[HO_XL2] += w * (xL * xL) / 2.0;
     A[HO_VL_XL_T] += w * vL * xL * t;
     A[HO_XL_T] += w * xL * t;
-    A[HO_VL_T2] += w * vL * t * t / 2.0;
-    A[HO_T2] += w * t * t / 2.0;
+    A[HO_VL_T2] += w * vL * (t * t) / 2.0;
+    A[HO_T2] += w * (t * t) / 2.0;
     A[HO_V2] += w * v2;
     A[HO_VL_V2] += w * vL * v2;
     A[HO_XL_VL_V2] += w * xL * vL * v2;
@@ -172,7 +180,7 @@ inline void SampleWindowMoments(double* A, const SamplingConfig& c, const GasEve
     if (c.highOrderSums) {
       A[PT_XL3] += xL * xL * xL * G / 6.0;
       A[PT_XL2_T] += xL * xL * t * G / 2.0;
-      A[PT_XL_T2] += xL * t * t * G / 2.0;
+      A[PT_XL_T2] += xL * (t * t) * G / 2.0;
       A[PT_T3] += t * t * t * G / 6.0;
     }
   }
@@ -336,8 +344,9 @@ void SampleGasEvent(double* A,
     const int i = EdfBin(q1[1]);
     h.edf.F[i][0] += w;
     h.edf.F[i][1] += 3.0 * mu * w;
-    h.edf.F[i][2] += 2.5 * (3.0 * mu * mu - 1.0) * w;
-    h.edf.F[i][3] += 3.5 * (5.0 * mu * mu - 3.0) * mu * w;
+    const double mu2 = mu * mu;
+    h.edf.F[i][2] += 2.5 * (3.0 * mu2 - 1.0) * w;
+    h.edf.F[i][3] += 3.5 * (5.0 * mu2 - 3.0) * mu * w;
     h.vdf.V[0][VdfBin(q2[0])] += w;
     h.vdf.V[1][VdfBin(q2[1])] += w;
     h.vdf.V[2][VdfBin((vX + vMax) / bin)] += w;
@@ -494,7 +503,9 @@ void UpdateAfterStep(StepState& st,
         A[j] *= DECAY_FACTOR_F;
     }
     // A bin left with less than one event's weight is noise of the early swarm: an EDF bin
-    // goes by its count F0 (F1..F3 may be negative), a VDF bin by its own count.
+    // goes by its count F0 and is cleared in all four sums, a VDF bin by its own count.
+    // F1..F3 are signed Legendre sums: judged by their own values, every negative one would
+    // be cleared and the components pushed upwards.
     const double floor = st.lastEventWeight;
     for (int i = 1; i <= FINE_EDF_BINS; ++i) {
       for (int k = 0; k < 4; ++k)

@@ -48,7 +48,7 @@ struct SamplingConfig
   bool oblique;
   bool highOrderSums; //!< DC, no B, not spatial growth (persistent flag of the run)
   bool superelastics;
-  int growthMode;                  //!< 0 none, 1 temporal (PT), 2 spatial (SST)
+  int growthMode;                  //!< GrowthMode: 1 temporal (PT), 2 spatial (SST), else none
   int processCount;                //!< np = collisionCount
   int tallyCount;                  //!< M = 60 + 2 np + ns
   bool histograms;                 //!< velocityIntervals > 0
@@ -212,7 +212,7 @@ inline void TallyAttachment(double* A)
 inline void TallyRunaway(double* A, const SamplingConfig& c)
 {
   A[A_RUNAWAY] += 1.0;
-  if (c.growthMode != 0)
+  if (ChangesPopulation(c.growthMode))
     A[A_NET_GROWTH] -= 1.0;
 }
 //! Growth channel clone of a particle with squared speed v2.

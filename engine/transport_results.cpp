@@ -260,7 +260,7 @@ void ComputeResultQuantities(const TallyStatistics& s,
   if (!B)
     for (int q : { 12, 13, 15, 16 })
       SetZero(r, q);
-  if (!B && c.growthMode != 2) {
+  if (!B && (c.growthMode == GROWTH_NONE || c.growthMode == GROWTH_TEMPORAL)) {
     Average(r, 21, 22);
     if (c.highOrderSums) {
       const double T36 = s.T(36);

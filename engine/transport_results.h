@@ -36,7 +36,7 @@ struct ResultConfig
   bool highOrderSums;
   bool superelastics;
   bool beamMode;
-  int growthMode;                          //!< 0 none, 1 temporal, 2 spatial
+  int growthMode;                          //!< GrowthMode: 0 none, 1 temporal, 2 spatial
   int beamProcess;                         //!< highest BEAM process (beam mode)
   double chargeSign;                       //!< -1 or +1
   double aL;                               //!< [m/s2]

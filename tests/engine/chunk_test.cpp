@@ -162,6 +162,8 @@ TEST(DecodeTest, GrowthModelsAndSuperelastics)
     { "spatial with AC", 2, 0, 1e-14, false, false, GROWTH_TEMPORAL },
     { "spatial with a beam", 2, 0, 0, true, false, GROWTH_TEMPORAL },
     { "ions never grow", 1, 0, 0, false, true, GROWTH_NONE },
+    { "a value outside 1..3 passes as it is", 7, 0, 0, false, false, 7 },
+    { "ions never grow, whatever the value", 7, 0, 0, false, true, GROWTH_NONE },
   };
   for (const Case& c : cases) {
     LoadElasticGas();

@@ -395,21 +395,56 @@ TEST_F(EventTest, IonizationSharesTheEnergyByTheChosenModel)
 }
 
 // Without growth an ionization only costs the threshold; attachment only enters the tallies.
+// A growth model outside 1..3 (from a stored run) changes no population either.
 TEST_F(EventTest, WithoutGrowthIonizationAndAttachmentKeepTheParticle)
+{
+  for (int growth : { 3, 7 }) {
+    SCOPED_TRACE(growth);
+    run::RunConditions c = ColdConditions();
+    c.growthModel = growth;
+    ClearGas();
+    AddSpecies("X");
+    AddProcess(tables::KIND_ATTACHMENT, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
+    Prepare(c);
+    ParticleState p = Particle(3.0);
+    const ParticleState start = p;
+    const int top = s->storeTop;
+    ASSERT_EQ(Event(p, 0.0).process, 1);
+    EXPECT_EQ(p.word[W_VL], start.word[W_VL]);
+    EXPECT_EQ(s->storeTop, top);
+    EXPECT_EQ(tab->tallies[A_COLLISIONS], 1.0);
+    EXPECT_EQ(tab->tallies[A_NET_GROWTH], 0.0);
+    EXPECT_EQ(tab->tallies[A_ELASTIC_LOSS], 0.0);
+
+    ClearGas();
+    AddSpecies("X");
+    AddProcess(tables::KIND_IONIZATION, 1, { { 0, 0 }, { 10, 1e-19 }, { 1e4, 1e-19 } }, 10.0);
+    Prepare(c);
+    p = Particle(30.0);
+    const int topBefore = s->storeTop;
+    ASSERT_EQ(Event(p, 0.0).process, 1);
+    EXPECT_NEAR(tab->halfMassOverCharge * Norm2(p.v()), 20.0, 1e-9);
+    EXPECT_EQ(s->storeTop, topBefore);
+    EXPECT_EQ(s->pendingSecondaries, 0);
+    EXPECT_EQ(tab->tallies[A_NET_GROWTH], 0.0);
+  }
+}
+
+// The inelastic loss of a collision is D = kappa 2 eps e / m, multiplied and divided in that
+// order: with R = 0.25 and eps = 3 eV it differs in the last bit from (kappa 2 eps)(e / m).
+TEST_F(EventTest, InelasticLossIsKappaTwoEpsEOverM)
 {
   ClearGas();
   AddSpecies("X");
-  AddProcess(tables::KIND_ATTACHMENT, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
+  AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 3, 0 }, { 4, 1e-19 }, { 1e4, 1e-19 } }, 3.0);
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1e4, 0 } }, 0.0, 0.25);
   Prepare(ColdConditions());
-  ParticleState p = Particle(3.0);
-  const ParticleState start = p;
-  const int top = s->storeTop;
+  ParticleState p = Particle(12.0);
   ASSERT_EQ(Event(p, 0.0).process, 1);
-  EXPECT_EQ(p.word[W_VL], start.word[W_VL]);
-  EXPECT_EQ(s->storeTop, top);
-  EXPECT_EQ(tab->tallies[A_COLLISIONS], 1.0);
-  EXPECT_EQ(tab->tallies[A_NET_GROWTH], 0.0);
-  EXPECT_EQ(tab->tallies[A_ELASTIC_LOSS], 0.0);
+  const double kappa = 1.0 / (0.25 + 1.0);
+  const double m = tables::ELECTRON_MASS_KG, e = ELEMENTARY_CHARGE_C;
+  ASSERT_NE(kappa * 2.0 * 3.0 * e / m, kappa * 2.0 * 3.0 * (e / m));
+  EXPECT_EQ(tab->tallies[A_INELASTIC_LOSS], kappa * 2.0 * 3.0 * e / m);
 }
 
 TEST_F(EventTest, AttachmentWithGrowthReplacesTheParticleFromTheStore)
@@ -433,11 +468,12 @@ TEST_F(EventTest, AttachmentWithGrowthReplacesTheParticleFromTheStore)
   EXPECT_DOUBLE_EQ(tab->tallies[A_PROCESS0 + 2 * 1 + 1], v2);
 }
 
-// A centre-of-mass energy above 1e4 eV is a runaway: stopped without growth, replaced from
-// the store with growth; counted in A8 and runawayEvents either way.
+// A centre-of-mass energy above 1e4 eV is a runaway: stopped without growth (also with a
+// growth model outside 1..3), replaced from the store with growth; counted in A8 and
+// runawayEvents either way.
 TEST_F(EventTest, RunawayStopsOrReplacesTheParticle)
 {
-  for (int growth : { 3, 1 }) {
+  for (int growth : { 3, 7, 1 }) {
     SCOPED_TRACE(growth);
     ClearGas();
     AddSpecies("X");
@@ -454,7 +490,7 @@ TEST_F(EventTest, RunawayStopsOrReplacesTheParticle)
     GasEvent(ctx, p, 0.999 * nuGas, J, nuGas);
     EXPECT_EQ(s->runawayEvents, 1);
     EXPECT_EQ(tab->tallies[A_RUNAWAY], 1.0);
-    if (growth == 3) {
+    if (growth != 1) {
       EXPECT_EQ(Norm(p.v()), 0.0);
       EXPECT_EQ(tab->tallies[A_NET_GROWTH], 0.0);
     } else {

@@ -130,6 +130,34 @@ TEST(EnergyGridTest, SuperelasticsAddEnergiesShiftedByTheThreshold)
   EXPECT_DOUBLE_EQ(NSigma(s, 4, x), 1.5e-20 * N_REF);
 }
 
+// The reverse cross section at a grid energy E interpolates at E + T with the weight
+// (E(u) - E - T) / (E(u) - E(u-1)), the threshold subtracted last: at E = 2.24 eV with
+// T = 0.3 eV that differs from E(u) - (E + T) in the last bit.
+TEST(EnergyGridTest, ReverseWeightSubtractsTheThresholdLast)
+{
+  ClearGas();
+  AddSpecies("A");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-20 }, { 2.24, 1e-20 }, { 1e4, 1e-20 } }, 0, 1e-4);
+  const int x = AddProcess(tables::KIND_EXCITATION,
+                           1,
+                           { { 0, 0 }, { 0.3, 0 }, { 1.5, 2e-20 }, { 4.3, 1e-20 }, { 1e4, 1e-20 } },
+                           0.3);
+  run::RunConditions c = PlainConditions();
+  c.excitationTemperature = 3000.0;
+  EngineState& s = FreshState();
+  SetUpRun(s, c);
+  const std::vector<double> grid = Grid(s);
+  const auto at = std::find(grid.begin(), grid.end(), 2.24);
+  ASSERT_NE(at, grid.end());
+  const int i = int(at - grid.begin()) + 1;
+
+  const double t = ((4.3 - 2.24) - 0.3) / (4.3 - 1.5);
+  const double expected = 1.0 * N_REF * (2e-20 * t + (1.0 - t) * 1e-20) / 1.0;
+  const double t2 = (4.3 - (2.24 + 0.3)) / (4.3 - 1.5);
+  ASSERT_NE(expected, 1.0 * N_REF * (2e-20 * t2 + (1.0 - t2) * 1e-20) / 1.0);
+  EXPECT_EQ(NSigmaReverse(s, i, x), expected);
+}
+
 TEST(EnergyGridTest, EffectiveCrossSectionBecomesElastic)
 {
   ClearGas();

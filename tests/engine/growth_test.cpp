@@ -76,21 +76,37 @@ TEST(StoreTest, TheRingOverwritesTheOldestEntryWhenFull)
   EXPECT_EQ(StoreWord(s, 2, 1), 2.0);
 }
 
-// Beam mode resets the usable count at every call; a top left above it must neither read
-// nor write outside the store.
-TEST(StoreTest, ATopAboveTheUsableCountStaysInside)
+// Beam mode resets the usable count at every call. A push with the top above it goes to the
+// entry after the top (the usable count still grows by one) and a pop takes it back from
+// there; past the last entry the ring starts again at entry 1. Nothing reads or writes
+// outside the store.
+TEST(StoreTest, ATopAboveTheUsableCountKeepsItsPlace)
 {
   EngineState& s = EmptyStore();
-  s.storeTop = STORE_ENTRIES - 1;
+  s.storeTop = 50;
   s.storeCount = 10;
   double w[STORE_WORDS];
+  Words(w, 500.0);
+  PushToStore(s, w);
+  EXPECT_EQ(s.storeTop, 51);
+  EXPECT_EQ(s.storeCount, 11);
+  EXPECT_EQ(StoreWord(s, 51, 1), 501.0);
   Words(w, 0.0);
-  for (int i = 0; i < 5; ++i) {
+  PopFromStore(s, w);
+  EXPECT_EQ(w[1], 501.0);
+  EXPECT_EQ(s.storeTop, 50);
+
+  s.storeTop = STORE_ENTRIES - 1;
+  for (int i = 1; i <= 3; ++i) {
+    Words(w, 1000.0 * i);
     PushToStore(s, w);
-    EXPECT_GE(s.storeTop, 1);
-    EXPECT_LE(s.storeTop, STORE_ENTRIES);
   }
-  EXPECT_EQ(s.storeTop, s.storeCount);
+  EXPECT_EQ(StoreWord(s, STORE_ENTRIES, 1), 1001.0);
+  EXPECT_EQ(StoreWord(s, 1, 1), 2001.0);
+  EXPECT_EQ(StoreWord(s, 2, 1), 3001.0);
+  EXPECT_EQ(s.storeTop, 2);
+  EXPECT_EQ(s.storeCount, 13);
+
   s.storeTop = STORE_ENTRIES + 7;
   s.storeCount = 0;
   PopFromStore(s, w);
@@ -244,7 +260,7 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   AddSpecies("X");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
   const int beam = AddProcess(tables::KIND_BEAM, 1, { { 0, 0 }, { 1e4, 0 } }, 15.0);
-  tables::beamCutoffEnergy = 2.0;
+  tables::beamCutoffEnergy = 2.7;
   run::RunConditions c = test::PlainConditions();
   c.electricFieldN = 50.0; // injection energy [eV]
   EngineState& s = test::FreshState();
@@ -256,6 +272,8 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   BeginParticleStep(tab->tallies, s.flags.tallyCount);
   EventContext ctx{ s, rng, *tab, tab->tallies, 1 };
   const double spre = s.flags.speedPerRootEnergy;
+  // The cut-off as a squared speed: energy x spre^2 (2.7 (spre spre) and (2.7 spre) spre differ).
+  EXPECT_EQ(tab->beamCutoffSpeed2, 2.7 * (spre * spre));
 
   // A pending secondary at 5 eV replaces a particle at 1 eV.
   ParticleState secondary{};

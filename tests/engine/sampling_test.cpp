@@ -212,6 +212,19 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   EXPECT_DOUBLE_EQ(h->vdf.V[0][10003], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[1][10001], 0.1); // zero lies at the start of bin 10001
 
+  // Oblique: F2 = 2.5 (3 mu^2 - 1) w and F3 = 3.5 (5 mu^2 - 3) mu w with mu^2 formed first
+  // (for this direction (3 mu) mu and (5 mu) mu give other last bits).
+  ClearHistograms(*h);
+  e.v[0] = 2.0 * bin;
+  e.v[1] = e.v[2] = bin;
+  SampleGasEvent(A.data(), c, e, st, *h);
+  const double mu = e.v[0] / std::sqrt(e.v[0] * e.v[0] + e.v[1] * e.v[1] + e.v[2] * e.v[2]);
+  ASSERT_NE(2.5 * (3.0 * (mu * mu) - 1.0) * 0.1, 2.5 * (3.0 * mu * mu - 1.0) * 0.1);
+  ASSERT_NE(3.5 * (5.0 * (mu * mu) - 3.0) * mu * 0.1, 3.5 * (5.0 * mu * mu - 3.0) * mu * 0.1);
+  EXPECT_EQ(h->edf.F[3][1], 3.0 * mu * 0.1);
+  EXPECT_EQ(h->edf.F[3][2], 2.5 * (3.0 * (mu * mu) - 1.0) * 0.1);
+  EXPECT_EQ(h->edf.F[3][3], 3.5 * (5.0 * (mu * mu) - 3.0) * mu * 0.1);
+
   // At or beyond maxSpeed: EDF bin 10000; components beyond the range in the end bins.
   ClearHistograms(*h);
   e.v[0] = -3.0 * c.maxSpeed;
@@ -381,16 +394,22 @@ TEST_F(StepUpdateFixture, TauFallsOnlyByMoreThanTheHysteresis)
   EXPECT_EQ(st.tauReversals, 1);
 }
 
+// After a decay an EDF bin whose count F0 is below one event's weight is cleared in all four
+// sums, and a bin with enough count keeps all four, whatever the signs and sizes of its
+// Legendre sums F1..F3 (judged one by one they would lose every negative sum). A VDF bin goes
+// by its own count.
 TEST_F(StepUpdateFixture, EarlyStatisticsDecay)
 {
   st.relaxationTime = 40.0; // stays
   st.relaxationCount = 1.0;
   st.decayClock = 0.1;
   st.lastEventWeight = 0.5;
-  h->edf.F[7][0] = 1.0;
-  h->edf.F[7][1] = -2.0;
-  h->edf.F[8][0] = 0.6; // 0.48 after the decay: less than one event
-  h->edf.F[8][3] = 0.6;
+  const double kept[4] = { 1.0, -2.0, 0.25, -0.1 };
+  const double cleared[4] = { 0.6, 3.0, -1.0, 0.6 }; // F0 0.48 after the decay: below 0.5
+  for (int k = 0; k < 4; ++k) {
+    h->edf.F[7][k] = kept[k];
+    h->edf.F[8][k] = cleared[k];
+  }
   h->vdf.V[2][9] = 0.6;
   h->vdf.V[2][10] = 1.0;
   Update(2 * 40.0 * 0.15); // dT = 0.15: the clock passes 0.2
@@ -398,10 +417,10 @@ TEST_F(StepUpdateFixture, EarlyStatisticsDecay)
   const double f = double(0.8f);
   EXPECT_EQ(records[1].Tallies()[0], f);
   EXPECT_EQ(records[2].Tallies()[c.tallyCount], f);
-  EXPECT_EQ(h->edf.F[7][0], f);
-  EXPECT_EQ(h->edf.F[7][1], -2.0 * f); // negative Legendre sums of a kept bin stay
-  EXPECT_EQ(h->edf.F[8][0], 0.0);
-  EXPECT_EQ(h->edf.F[8][3], 0.0);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(h->edf.F[7][k], kept[k] * f) << k;
+    EXPECT_EQ(h->edf.F[8][k], 0.0) << k;
+  }
   EXPECT_EQ(h->vdf.V[2][9], 0.0);
   EXPECT_EQ(h->vdf.V[2][10], f);
 

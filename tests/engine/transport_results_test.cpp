@@ -330,6 +330,28 @@ TEST_F(ResultsFixture, PowerBalance)
   EXPECT_LT(r->powerResidueError, 1e-6); // equal particles: rounding only
 }
 
+// A negative power input (a drift against the force, as noise in a weak field gives) makes the
+// residue's sign flip, never its standard error: U S(r) / |P'|. With U S(r) / P' the error
+// would be negative and every such run a power balance error.
+TEST_F(ResultsFixture, PowerResidueErrorStaysPositiveWithANegativeInput)
+{
+  const double U = (0.5 * MASS / E) / N;
+  for (int n = 1; n <= 4; ++n) {
+    A(n)[A_WEIGHT] = n;
+    A(n)[A_DRIFT_L] = 1e3 * n; // along +L while the force points to -L
+    A(n)[A_ELASTIC_LOSS] = (1e17 + 2e16 * n) * n;
+  }
+  Compute();
+  const double input = r->value[47];
+  ASSERT_LT(input, 0.0);
+  const double spread = stats->DerivedError(RESIDUE_R);
+  ASSERT_GT(spread, 0.0);
+  EXPECT_EQ(r->powerResidue, U * stats->DerivedMean(RESIDUE_R) / input);
+  EXPECT_GT(r->powerResidue, 0.0);
+  EXPECT_EQ(r->powerResidueError, U * spread / -input);
+  EXPECT_EQ(r->error[51], 100.0 * r->powerResidueError);
+}
+
 TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
 {
   kind[5] = tables::KIND_BEAM;
