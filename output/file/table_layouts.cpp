@@ -233,15 +233,9 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
     out.EmptyRecords(2);
     for (const int code : codes)
       if (work.ConstantConditions[code] == 0)
-        SeparateTable(out,
-                      work,
-                      versusEnergy,
-                      code <= run::CONDITION_COUNT ? x_head : x_label,
-                      ConditionLabel(code),
-                      false,
-                      [code](int i) {
-                        return std::pair{ ConditionValue(i, code), 0.0 };
-                      });
+        SeparateTable(out, work, versusEnergy, x_label, ConditionLabel(code), false, [code](int i) {
+          return std::pair{ ConditionValue(i, code), 0.0 };
+        });
   }
 
   if (settings::saveTransport == 1)

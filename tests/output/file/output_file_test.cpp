@@ -291,8 +291,9 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   tables::collisionCount = tables::MAX_PROCESSES;
   for (int p = 8; p <= tables::MAX_PROCESSES; ++p) {
     // As the labels show them: C and the number in I3, asterisks from 1000 on.
-    const std::string number = p < 1000 ? std::to_string(p) : "***";
-    tables::collisions[p].collisionLabel.Assign("C" + number + "   Ar    Excitation");
+    std::string label = p < 1000 ? "C" + std::to_string(p) : std::string("C***");
+    label.resize(7, ' ');
+    tables::collisions[p].collisionLabel.Assign(label.append("Ar    Excitation"));
     for (int i = 1; i <= 4; ++i)
       run::rateCoefficients[i][p][1] = 1e-20 * p;
   }
@@ -313,8 +314,9 @@ TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
   LoadFixture();
   SaveEverything(FORMAT_TABLES_VS_FIELD);
   const std::string file = Save();
+  // Condition tables keep the x label's 12 characters, the others not.
   const std::vector<std::string> angle =
-    Block(file, "E/N (Td)\t" + run::parameterLabels[4].Padded());
+    Block(file, "E/N (Td)    \t" + run::parameterLabels[4].Padded());
   EXPECT_EQ(angle,
             (std::vector<std::string>{ "100.00\t90.000", "200.00\t60.000", "300.00\t90.000" }));
   const std::vector<std::string> energy = Block(file, "E/N (Td)\tMean energy (eV)");
@@ -322,7 +324,6 @@ TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
             (std::vector<std::string>{ "100.00\t2.5000\t0.22200E-05",
                                        "200.00\t5.0000\t0.48400E-05",
                                        "300.00\t10.000\t0.11280E-04" }));
-  // The mole fraction's head keeps the x label's blanks.
   EXPECT_EQ(Block(file, "E/N (Td)    \tMole fraction Ar" + std::string(62, ' ')).size(), 3u);
 }
 
