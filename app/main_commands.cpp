@@ -2,6 +2,7 @@
 
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
+#include "output/save_data_dialog.h"
 
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
 
@@ -25,6 +26,9 @@ void CallPlotCrossSections() {}
 
 void CallPlotTrends() {}
 
-void CallSaveDataFile() {}
+void CallSaveDataFile()
+{
+  output::SaveDataFile();
+}
 
 } // namespace zolt::app

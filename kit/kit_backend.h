@@ -28,6 +28,9 @@ public:
   //! Caption or shown state of a dialog changed.
   virtual void DialogChanged(int /*dialogId*/) {}
   virtual void ControlChanged(int /*dialogId*/, int /*controlId*/) {}
+  //! The text editor of a window was filled (WEditFile), or its selection moved (WEditFind).
+  virtual void EditorChanged(int /*windowNumber*/) {}
+  virtual void EditorSelectionChanged(int /*windowNumber*/) {}
   //! Screen geometry of an open window [px]; false: use the model's.
   virtual bool WindowGeometry(int /*windowNumber*/,
                               int& /*x*/,

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 
 #include "kit/kit_model.h"
+#include "kit/qt_text_view.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {
@@ -280,6 +281,10 @@ public:
     if (c != nullptr)
       Sync(dialogId, *c, it->second);
   }
+
+  void EditorChanged(int number) override { ShowEditor(Top(number), number); }
+
+  void EditorSelectionChanged(int number) override { ShowEditorSelection(Top(number), number); }
 
   bool WindowGeometry(int number, int& x, int& y, int& width, int& height) override
   {
