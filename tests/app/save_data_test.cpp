@@ -1,6 +1,7 @@
 // "Save data" driven through the real main loop: the dialog, the file and the viewer.
 #include "output/save_data_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,9 +46,12 @@ void TypicalSettings()
   settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
 }
 
-//! One species and `runs` runs; run 1 with an excitation temperature.
+//! One species and `runs` runs with nothing but a mean energy (whatever earlier tests left in
+//! the tables); run 1 with an excitation temperature.
 void GasAndRuns(int runs)
 {
+  for (int k = 1; k <= runs; ++k)
+    std::fill(std::begin(run::resultTable[k]), std::end(run::resultTable[k]), 0.0);
   FakeSpecies(1);
   FakeRuns(runs);
   run::runTable[1][run::COL_EXCITATION_TEMPERATURE] = 300;
