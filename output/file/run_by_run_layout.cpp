@@ -227,6 +227,31 @@ double WriteStatisticsRow(OutputRecords& out,
   return s.mean;
 }
 
+//! The standard-error rows of the written processes (only the excitations with
+//! `excitationsOnly`) on a rate table; the ratio is 0 where there is no estimated error.
+void WriteProcessStatistics(OutputRecords& out,
+                            const BlockLabels& b,
+                            const std::vector<int>& runs,
+                            const run::RateCoefficientTable& table,
+                            bool excitationsOnly,
+                            double x)
+{
+  for (std::size_t k = 0; k < b.processes.size(); ++k) {
+    const int p = b.processes[k];
+    if (excitationsOnly && tables::collisions[p].collisionKind != tables::KIND_EXCITATION)
+      continue;
+    WriteStatisticsRow(
+      out,
+      b.processLabels[k],
+      runs,
+      [&table, p](int i) {
+        return std::pair{ table[i][p][1], table[i][p][2] };
+      },
+      0.0,
+      x);
+  }
+}
+
 void TextRow(OutputRecords& out, std::string_view text, std::initializer_list<double> values)
 {
   out.TextPadded(text, 40);
@@ -295,34 +320,10 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
   }
 
   out.Record(text::ListDirectedRecord(LIST_RATES_TITLE));
-  for (std::size_t k = 0; k < b.processes.size(); ++k) {
-    const int p = b.processes[k];
-    WriteStatisticsRow(
-      out,
-      b.processLabels[k],
-      runs,
-      [p](int i) {
-        return std::pair{ run::rateCoefficients[i][p][1], run::rateCoefficients[i][p][2] };
-      },
-      0.0,
-      x);
-  }
+  WriteProcessStatistics(out, b, runs, run::rateCoefficients, false, x);
   if (work.gasTemperatureSet && work.excitationSelected) {
     out.Record(text::ListDirectedRecord(LIST_INVERSE_RATES_TITLE));
-    for (std::size_t k = 0; k < b.processes.size(); ++k) {
-      const int p = b.processes[k];
-      if (tables::collisions[p].collisionKind != tables::KIND_EXCITATION)
-        continue;
-      WriteStatisticsRow(
-        out,
-        b.processLabels[k],
-        runs,
-        [p](int i) {
-          return std::pair{ run::inverseRates[i][p][1], run::inverseRates[i][p][2] };
-        },
-        0.0,
-        x);
-    }
+    WriteProcessStatistics(out, b, runs, run::inverseRates, true, x);
   }
   out.EndRecord();
 
