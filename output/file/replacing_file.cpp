@@ -53,6 +53,17 @@ bool ReplacingFile::Open(const std::string& path)
     return false;
   }
 
+  // A device or a pipe is no file to replace: it takes the data as they come.
+  if (exists && !S_ISREG(old_file.st_mode)) {
+    fd_ = ::open(destination.c_str(), O_WRONLY | O_TRUNC);
+    if (fd_ < 0) {
+      Fail(errno);
+      return false;
+    }
+    path_ = destination.string();
+    return true;
+  }
+
   const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
   std::string pattern = (folder / destination.filename()).string() + ".XXXXXX";
   fd_ = ::mkstemp(pattern.data());
@@ -101,13 +112,13 @@ bool ReplacingFile::Commit()
     Fail(EBADF);
     return false;
   }
-  // A full disk may show only when the data reach it.
-  if (error_.empty() && ::fsync(fd_) != 0)
+  // A full disk may show only when the data reach it (a device or pipe need not sync).
+  if (error_.empty() && !temp_path_.empty() && ::fsync(fd_) != 0)
     Fail(errno);
   if (::close(fd_) != 0)
     Fail(errno);
   fd_ = -1;
-  if (error_.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0)
+  if (error_.empty() && !temp_path_.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0)
     Fail(errno);
   if (!error_.empty()) {
     Discard();

@@ -12,8 +12,8 @@ namespace zolt::output {
 //! Writes a new version of a file so that no half-written file ever takes the old one's place:
 //! the data go to a new file in the same folder ("<name>.XXXXXX"), which replaces the
 //! destination only when every byte was written and is on the disk. Until then, and after any
-//! failure, the old file stays as it was. Failures keep the system's reason ("No space left on
-//! device").
+//! failure, the old file stays as it was. A device or a pipe (/dev/null) is written directly.
+//! Failures keep the system's reason ("No space left on device").
 class ReplacingFile
 {
 public:

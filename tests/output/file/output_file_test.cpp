@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -380,6 +383,22 @@ TEST_F(OutputFileFailureTest, AFileThatCannotBeCreatedReportsWhy)
   settings::outputFileName.Blank();
   EXPECT_FALSE(WriteOutputFile());
   EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(OutputFileFailureTest, APipeIsWrittenNotReplaced)
+{
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::size_t received = 0;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    received = std::string(std::istreambuf_iterator<char>(in), {}).size();
+  });
+  EXPECT_TRUE(SaveTo(pipe)) << reason_;
+  reader.join();
+  EXPECT_GT(received, 1000u);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(Names(), (std::vector<std::string>{ "pipe" }));
 }
 
 TEST_F(OutputFileFailureTest, AWriteProtectedFileStaysAsItWas)
