@@ -1,5 +1,6 @@
 #include "output/file/output_file.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "output/file/output_layouts.h"

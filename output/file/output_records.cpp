@@ -19,11 +19,7 @@ OutputRecords::OutputRecords(ReplacingFile& file)
 
 void OutputRecords::TextInField(std::string_view s, int w)
 {
-  const std::size_t width = static_cast<std::size_t>(w);
-  if (s.size() >= width)
-    buffer_ += s.substr(0, width);
-  else
-    buffer_.append(width - s.size(), ' ').append(s);
+  buffer_ += text::FormatText(s, "A" + std::to_string(w));
 }
 
 void OutputRecords::TextPadded(std::string_view s, int w)
