@@ -3,6 +3,7 @@
 #include "app/results_window.h"
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
+#include "output/save_data_dialog.h"
 
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
 
@@ -29,6 +30,9 @@ void CallPlotCrossSections() {}
 
 void CallPlotTrends() {}
 
-void CallSaveDataFile() {}
+void CallSaveDataFile()
+{
+  output::SaveDataFile();
+}
 
 } // namespace zolt::app

@@ -4,6 +4,10 @@
 //   zolt-bench --file F --species A,B [--fractions 0.8,0.2] [--en 100] [--chunks 10] ...
 //
 // Every run condition has an option (named below); omitted ones take the settings' defaults.
+// With --save FILE the run is then saved as run 1 of the run list, selected with all its
+// processes, through the program's output file writer in layout --layout (1 to 4, default 1)
+// with every section and the statistical errors: a check and a timing of the writer on real
+// results.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "engine/chunk.h"
 #include "engine/engine_state.h"
 #include "engine/random_generators.h"
+#include "output/file/output_file.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
@@ -51,9 +56,36 @@ std::vector<std::string> SplitList(const std::string& s)
                "  [--ionization-degree x] [--electron-density m-3] [--screening eV]\n"
                "  [--sharing eV] [--scattering 11] [--sharing-model 1] [--growth 1]\n"
                "  [--particles 400] [--relaxation 1] [--min-time 20] [--max-energy eV]\n"
-               "  [--intervals 200] [--generator 4] [--align 0] [--seed N] [--chunks N]\n",
+               "  [--intervals 200] [--generator 4] [--align 0] [--seed N] [--chunks N]\n"
+               "  [--save FILE [--layout 1..4]]\n",
                message);
   std::exit(2);
+}
+
+//! Saves run 1 with every section (failed or not) into `fileName` in layout `layout`.
+void SaveRun(const std::string& fileName, int layout)
+{
+  run::FormatRunListLine(1);
+  run::runSelection[1] = 1;
+  for (int p = 1; p <= tables::collisionCount; ++p)
+    tables::collisions[p].collisionSelected = 1;
+  run::InitParameterLabels();
+  settings::outputFileName.Assign(fileName);
+  settings::outputFormat = layout;
+  settings::saveConditions = settings::saveTransport = settings::saveRates = 1;
+  settings::saveDistributions = settings::saveErrors = settings::saveSelectedOnly = 1;
+  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+  output::inverseRatesWanted = 1;
+  const auto start = std::chrono::steady_clock::now();
+  std::string reason;
+  const bool saved = output::WriteOutputFile(&reason);
+  const double seconds =
+    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!saved) {
+    std::fprintf(stderr, "zolt-bench: cannot save %s: %s\n", fileName.c_str(), reason.c_str());
+    std::exit(1);
+  }
+  std::printf("save_seconds = %.3f\n", seconds);
 }
 
 } // namespace
@@ -185,5 +217,12 @@ int main(int argc, char** argv)
   std::printf("steady_gas_events = %lld\n", laterEvents);
   std::printf("steady_ns_per_event = %.2f\n",
               laterEvents > 0 ? laterSeconds * 1e9 / double(laterEvents) : 0.0);
+
+  if (options.count("save")) {
+    const int layout = integer("layout", output::FORMAT_RUN_BY_RUN);
+    if (layout < output::FORMAT_RUN_BY_RUN || layout > output::FORMAT_TABLES_VS_ENERGY)
+      Usage("--layout is 1 to 4");
+    SaveRun(options["save"], layout);
+  }
   return 0;
 }

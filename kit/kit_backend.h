@@ -30,6 +30,9 @@ public:
   virtual void ControlChanged(int /*dialogId*/, int /*controlId*/) {}
   //! One cell of a grid changed (its row count and other cells did not).
   virtual void GridCellChanged(int /*dialogId*/, int /*controlId*/, int /*column*/, int /*row*/) {}
+  //! The text editor of a window was filled (WEditFile), or its selection moved (WEditFind).
+  virtual void EditorChanged(int /*windowNumber*/) {}
+  virtual void EditorSelectionChanged(int /*windowNumber*/) {}
   //! Screen geometry of an open window [px]; false: use the model's.
   virtual bool WindowGeometry(int /*windowNumber*/,
                               int& /*x*/,

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
 
 namespace zolt::kit {
+
+struct Editor; // kit/text_editor.h
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -138,6 +141,7 @@ struct Window
   bool defaultPosition = false; //!< the kit chose x, y
   bool defaultWidth = false;    //!< the width is the dialog's
   bool defaultHeight = false;   //!< the height is the dialog's
+  std::shared_ptr<Editor> editor; //!< the text editor it shows (WEditFile), or none
 };
 
 //! The whole kit state.

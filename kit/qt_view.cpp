@@ -30,6 +30,7 @@
 
 #include "kit/kit_model.h"
 #include "kit/qt_grid.h"
+#include "kit/qt_text_view.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {
@@ -293,6 +294,9 @@ public:
     SyncGridCell(*c, static_cast<QTableWidget*>(it->second.data()), column, row);
     updating_ = was_updating;
   }
+  void EditorChanged(int number) override { ShowEditor(Top(number), number); }
+
+  void EditorSelectionChanged(int number) override { ShowEditorSelection(Top(number), number); }
 
   bool WindowGeometry(int number, int& x, int& y, int& width, int& height) override
   {

@@ -33,6 +33,10 @@ std::string FormatText(std::string_view s, std::string_view descriptor);
 std::string IDoubleToString(double value, std::string_view descriptor);
 std::string IntegerToString(std::int64_t value, std::string_view descriptor);
 
+//! Appends `value` rendered by Gw.d to `out`: the text of FormatReal(value, "(Gw.d)"), without
+//! parsing a descriptor, for writers that render many numbers.
+void AppendGeneral(std::string& out, double value, int w, int d);
+
 //! `s` without leading and trailing blanks.
 std::string_view TrimBlanks(std::string_view s);
 

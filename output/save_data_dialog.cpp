@@ -1,0 +1,157 @@
+#include "output/save_data_dialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kit/kit.h"
+#include "output/file/output_file.h"
+#include "tables/collision_tables.h"
+#include "tables/run_tables.h"
+#include "tables/settings.h"
+#include "tables/truncation.h"
+
+namespace zolt::output {
+
+namespace {
+
+using namespace zolt::kit;
+
+//! The check boxes of the dialog and the settings they show.
+struct SaveCheckBox
+{
+  int id;
+  std::int32_t* setting;
+};
+
+const SaveCheckBox PLAIN_CHECK_BOXES[] = {
+  { ID_CONDITIONS, &settings::saveConditions },
+  { ID_TRANSPORT, &settings::saveTransport },
+  { ID_RATES, &settings::saveRates },
+  { ID_DISTRIBUTIONS, &settings::saveDistributions },
+  { ID_SELECTED_ONLY, &settings::saveSelectedOnly },
+  { ID_ERRORS, &settings::saveErrors },
+};
+
+void PutSettings(bool inverseRatesAvailable)
+{
+  WDialogPutString(ID_FILE_NAME, settings::outputFileName);
+  WDialogFieldState(ID_FILE_NAME, FieldEnabled);
+  WDialogFieldState(ID_BROWSE, FieldEnabled);
+  for (const SaveCheckBox& box : PLAIN_CHECK_BOXES)
+    WDialogPutCheckBox(box.id, *box.setting);
+  WDialogPutCheckBox(ID_INVERSE_RATES, 0);
+  if (inverseRatesAvailable)
+    WDialogPutCheckBox(ID_INVERSE_RATES, settings::saveInverseRates);
+  WDialogPutCheckBox(
+    ID_INCLUDE_FAILED,
+    tables::TruncateToInt32(settings::runControl[settings::RC_INCLUDE_FAILED_RUNS]));
+  WDialogPutOption(ID_FORMAT, settings::outputFormat);
+}
+
+//! Before each wait: what can be used with the current layout and particle.
+void ShowStates(bool inverseRatesAvailable)
+{
+  WDialogFieldState(ID_DISTRIBUTIONS,
+                    settings::outputFormat == FORMAT_RUN_BY_RUN ? FieldEnabled : FieldDisabled);
+  WDialogFieldState(ID_INVERSE_RATES, inverseRatesAvailable ? FieldEnabled : FieldDisabled);
+  for (const int id :
+       { ID_CONDITIONS, ID_TRANSPORT, ID_RATES, ID_SELECTED_ONLY, ID_INCLUDE_FAILED, ID_ERRORS })
+    WDialogFieldState(id, FieldEnabled);
+}
+
+void GetSettings(bool inverseRatesAvailable)
+{
+  WDialogGetString(ID_FILE_NAME, settings::outputFileName);
+  for (const SaveCheckBox& box : PLAIN_CHECK_BOXES)
+    *box.setting = WDialogGetCheckBox(box.id);
+  if (inverseRatesAvailable) {
+    settings::saveInverseRates = WDialogGetCheckBox(ID_INVERSE_RATES);
+    inverseRatesWanted = settings::saveInverseRates;
+  } else {
+    inverseRatesWanted = 0; // the stored choice waits for a run that can use it
+  }
+  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] =
+    WDialogGetCheckBox(ID_INCLUDE_FAILED) != 0 ? 1.0 : 0.0;
+  settings::outputFormat = WDialogGetMenu(ID_FORMAT);
+}
+
+} // namespace
+
+bool InverseRatesAvailable()
+{
+  if (!(tables::particleMass < tables::ELECTRON_MASS_LIMIT_KG))
+    return false;
+  for (int i = 1; i <= std::clamp(run::runCount, 0, run::MAX_RUNS); ++i)
+    if (run::runTable[i][run::COL_EXCITATION_TEMPERATURE] > 0)
+      return true;
+  return false;
+}
+
+void SaveDataFile()
+{
+  const bool inverse_rates_available = InverseRatesAvailable();
+  KitSelectWindow(0);
+  const int width = KitWindowInfo(InfoWidth);
+  const int window = WindowOpenChild(SAVE_WINDOW_FLAGS,
+                                     KitWindowInfo(InfoLeft) + (2 * width) / 3,
+                                     KitWindowInfo(InfoTop),
+                                     SAVE_DIALOG,
+                                     "");
+  WDialogSelect(SAVE_DIALOG);
+  WDialogTitle(SAVE_TITLE);
+  PutSettings(inverse_rates_available);
+  WDialogShow(3);
+  KitEnableEvent(EventFieldChanged, 1);
+
+  bool view_requested = false;
+  bool cancelled = false;
+  for (bool done = false; !done;) {
+    ShowStates(inverse_rates_available);
+    int type = EventNone;
+    KitEvent event;
+    KitWaitEvent(type, event);
+    // Events of the main dialog (its buttons, its lists) are not the dialog's.
+    if (event.windowNumber != window)
+      continue;
+    if (type == EventFieldChanged && event.value1 == ID_FORMAT) {
+      settings::outputFormat = WDialogGetMenu(ID_FORMAT);
+    } else if (type == EventPushButton) {
+      switch (event.value1) {
+        case ID_BROWSE:
+          if (WSelectFile(OUTPUT_FILE_FILTER, 0, settings::outputFileName, OUTPUT_FILE_TITLE))
+            WDialogPutString(ID_FILE_NAME, settings::outputFileName);
+          break;
+        case ID_SAVE:
+          done = true;
+          break;
+        case ID_SAVE_AND_VIEW:
+          view_requested = done = true;
+          break;
+        case ID_CANCEL:
+          cancelled = done = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  GetSettings(inverse_rates_available);
+  WindowCloseChild(window);
+  KitEnableEvent(EventFieldChanged, 0);
+  if (cancelled)
+    return;
+  std::string reason;
+  if (!WriteOutputFile(&reason)) {
+    WMessageBox(0,
+                0,
+                1,
+                "Cannot write file " + settings::outputFileName.Trimmed() + "\n" + reason,
+                ERROR_TITLE);
+    return;
+  }
+  if (view_requested)
+    ViewOutputFile();
+}
+
+} // namespace zolt::output
