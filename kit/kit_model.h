@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
+
+class QImage;
 
 namespace zolt::kit {
 
@@ -90,6 +93,7 @@ struct Control
   int option = 0;                     //!< current item from 1 (combos, single lists); 0 none
   int progress = 0;
   int imageId = 0;
+  std::shared_ptr<const QImage> picture; //!< a picture field's copy of a bitmap (WBitmapPut)
 
   // Tab control: page dialog ids and the page shown.
   std::vector<int> pages;
