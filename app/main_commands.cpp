@@ -2,6 +2,7 @@
 
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
+#include "output/plot_distributions.h"
 
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
 
@@ -19,7 +20,10 @@ void CallEditAndRunRuns(int index, int& ok)
 
 void CallShowResultsWindow() {}
 
-void CallPlotDistributions() {}
+void CallPlotDistributions()
+{
+  output::PlotDistributions();
+}
 
 void CallPlotCrossSections() {}
 
