@@ -344,7 +344,7 @@ void DrawAxis(Side side, std::string_view options, const char* name)
 
   AxisLayout layout;
   layout.lengthPx = horizontal ? s.area.width() : s.area.height();
-  layout.gapPx = horizontal ? s.fontPx : 0.4 * s.fontPx;
+  layout.gapPx = horizontal ? 0.6 * s.fontPx : 0.4 * s.fontPx;
   layout.minSpacingPx = horizontal ? 4.0 * s.fontPx : 2.5 * s.fontPx;
   layout.extent = [&](const AxisNumber& n) {
     const NumberText t = ToNumberText(n);
