@@ -2,7 +2,9 @@
 
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
+#include "output/plot_cross_sections.h"
 #include "output/plot_distributions.h"
+#include "output/plot_trends.h"
 
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
 
@@ -25,9 +27,15 @@ void CallPlotDistributions()
   output::PlotDistributions();
 }
 
-void CallPlotCrossSections() {}
+void CallPlotCrossSections()
+{
+  output::PlotCrossSections();
+}
 
-void CallPlotTrends() {}
+void CallPlotTrends()
+{
+  output::PlotTrends();
+}
 
 void CallSaveDataFile() {}
 

@@ -58,7 +58,7 @@ Surface CurrentSurface()
   s.lineWidth = std::clamp(shortSide / 300.0, 1.0, 2.5);
   s.majorTick = std::max(4.0, 0.02 * shortSide);
   s.minorTick = 0.55 * s.majorTick;
-  s.markerRadius = std::clamp(0.0075 * shortSide, 2.0, 6.0);
+  s.markerRadius = std::clamp(0.005 * shortSide, 1.8, 4.0);
   return s;
 }
 
@@ -147,6 +147,23 @@ std::vector<QPointF> ToPixels(const Surface& s, std::span<const float> x, std::s
   std::vector<QPointF> points(n);
   for (std::size_t k = 0; k < n; ++k)
     points[k] = QPointF(ToPxX(s, x[k]), ToPxY(s, y[k]));
+  return points;
+}
+
+//! Ends of error bars in pixels: as ToPixels, but an end at zero or below on a logarithmic
+//! axis lies far beyond the axis's lower edge, so that its bar runs out of the plot there.
+std::vector<QPointF> ErrorBarEnds(const Surface& s,
+                                  std::span<const float> x,
+                                  std::span<const float> y)
+{
+  const PlotState& p = Graphics().plot;
+  std::vector<QPointF> points = ToPixels(s, x, y);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (p.x.log && x[k] <= 0)
+      points[k].setX(s.area.left() - 10 * s.area.width());
+    if (p.y.log && y[k] <= 0)
+      points[k].setY(s.area.bottom() + 10 * s.area.height());
+  }
   return points;
 }
 
@@ -626,8 +643,8 @@ void KitPlotErrorBars(std::span<const float> x1,
   const Surface s = CurrentSurface();
   if (s.image == nullptr)
     return;
-  const std::vector<QPointF> from = ToPixels(s, x1, y1);
-  const std::vector<QPointF> to = ToPixels(s, x2, y2);
+  const std::vector<QPointF> from = ErrorBarEnds(s, x1, y1);
+  const std::vector<QPointF> to = ErrorBarEnds(s, x2, y2);
   QPainter painter;
   BeginPainter(painter, s.image);
   QPen pen(PaletteColour(Graphics().colour), std::max(1.0, 0.8 * s.lineWidth));
@@ -662,37 +679,48 @@ void KitPlotLegend(std::span<const std::string> names, std::string_view options)
     return;
 
   // A column (or several) right of the plot area, from its top down to the bottom of the
-  // drawing; a smaller font where they would not fit, and the last entries left out
-  // ("...") where even that does not help.
+  // drawing; a smaller font where the entries or their names would not fit, and the last
+  // entries left out or the names cut ("...") where even that does not help.
   const double left = s.area.right() + 0.03 * s.width;
   const double availableWidth = s.width - left - 0.01 * s.width;
   const double availableHeight = s.height - s.area.top() - 0.02 * s.height;
-  double fontPx = s.fontPx;
-  int rows = 0, columns = 0, shown = 0;
-  double columnWidth = 0, rowHeight = 0, sample = 0;
-  for (int attempt = 0; attempt < 6; ++attempt, fontPx *= 0.88) {
+  struct Layout
+  {
+    double fontPx = 0, rowHeight = 0, sample = 0, columnWidth = 0, textWidth = 0, widest = 0;
+    int rows = 1, shown = 0;
+    bool Fits(std::size_t entries) const
+    {
+      return shown == static_cast<int>(entries) && widest <= textWidth + 0.5;
+    }
+  };
+  auto layoutFor = [&](double fontPx) {
     const QFontMetricsF metrics(TextFont(fontPx));
-    rowHeight = 1.35 * metrics.height();
-    sample = 2.2 * fontPx;
-    double widest = 0;
-    for (const auto& [set, name] : entries)
-      widest = std::max(widest, metrics.horizontalAdvance(name));
-    columnWidth = std::min(availableWidth, sample + 0.5 * fontPx + widest + fontPx);
-    rows = std::max(1, static_cast<int>(availableHeight / rowHeight));
-    columns = std::max(1, static_cast<int>(availableWidth / std::max(1.0, columnWidth)));
-    shown = std::min<int>(static_cast<int>(entries.size()), rows * columns);
-    if (shown == static_cast<int>(entries.size()))
-      break;
-  }
-  const bool cut = shown < static_cast<int>(entries.size());
-  if (cut)
-    shown = std::max(0, shown - 1);
+    Layout l;
+    l.fontPx = fontPx;
+    l.rowHeight = 1.35 * metrics.height();
+    l.sample = 2.2 * fontPx;
+    for (const auto& entry : entries)
+      l.widest = std::max(l.widest, metrics.horizontalAdvance(entry.second));
+    l.columnWidth = std::min(availableWidth, l.sample + 1.5 * fontPx + l.widest);
+    l.textWidth = l.columnWidth - l.sample - 1.5 * fontPx;
+    l.rows = std::max(1, static_cast<int>(availableHeight / l.rowHeight));
+    const int columns = std::max(1, static_cast<int>(availableWidth / std::max(1.0, l.columnWidth)));
+    l.shown = std::min(static_cast<int>(entries.size()), l.rows * columns);
+    return l;
+  };
+  Layout l = layoutFor(s.fontPx);
+  for (int attempt = 1; attempt < 6 && !l.Fits(entries.size()); ++attempt)
+    l = layoutFor(l.fontPx * 0.88);
+  const bool cut = l.shown < static_cast<int>(entries.size());
+  const int shown = cut ? std::max(0, l.shown - 1) : l.shown;
+  const double fontPx = l.fontPx, rowHeight = l.rowHeight, sample = l.sample;
+  const double columnWidth = l.columnWidth, textWidth = l.textWidth;
+  const int rows = l.rows;
 
   QPainter painter;
   BeginPainter(painter, s.image);
   const QFont font = TextFont(fontPx);
   const QFontMetricsF metrics(font);
-  const double textWidth = columnWidth - sample - 1.5 * fontPx;
   auto place = [&](int index) {
     return QPointF(left + (index / rows) * columnWidth, s.area.top() + (index % rows) * rowHeight);
   };
@@ -704,9 +732,13 @@ void KitPlotLegend(std::span<const std::string> names, std::string_view options)
                      sample, s);
     painter.setFont(font);
     painter.setPen(Qt::black);
+    // Names are cut ("...") only where a column is narrower than they are.
+    const QString shownName = metrics.horizontalAdvance(name) <= textWidth + 0.5
+                                ? name
+                                : metrics.elidedText(name, Qt::ElideRight, std::max(0.0, textWidth));
     painter.drawText(QPointF(top.x() + sample + 0.5 * fontPx,
                              middle + 0.5 * (metrics.ascent() - metrics.descent())),
-                     metrics.elidedText(name, Qt::ElideRight, std::max(0.0, textWidth)));
+                     shownName);
   }
   if (cut) {
     const QPointF top = place(shown);

@@ -68,7 +68,8 @@ void KitPlotSetStyle(int set, int line, int markers, int fill, int lineColour, i
 void KitPlotLines(std::span<const float> x, std::span<const float> y);
 //! Draws the next data set as markers at its points.
 void KitPlotMarkers(std::span<const float> x, std::span<const float> y);
-//! One line from (x1[k], y1[k]) to (x2[k], y2[k]) per point, in the current colour.
+//! One line from (x1[k], y1[k]) to (x2[k], y2[k]) per point, in the current colour; an end at
+//! zero or below on a logarithmic axis runs the line out of the plot at that axis's low end.
 void KitPlotErrorBars(std::span<const float> x1,
                       std::span<const float> y1,
                       std::span<const float> x2,

@@ -85,7 +85,8 @@ protected:
 
   bool RereadMainSelection() override
   {
-    return RereadMainList(MAIN_RUN_LIST, run::runSelection, run::runCount);
+    return RereadMainList(
+      MAIN_RUN_LIST, run::runCount, [](int k) -> std::int32_t& { return run::runSelection[k]; });
   }
 
 private:

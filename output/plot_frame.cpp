@@ -1,5 +1,6 @@
 #include "output/plot_frame.h"
 
+#include <algorithm>
 #include <span>
 
 #include "kit/graphics.h"
@@ -23,17 +24,6 @@ constexpr float PLOT_EXPONENT_SCALE = 0.9f;
 constexpr float PLOT_AREA[4] = { 0.2f, 0.15f, 0.8f, 0.9f };
 
 } // namespace
-
-bool CopySelection(const std::vector<std::int32_t>& fresh, std::int32_t* shared, int count)
-{
-  bool changed = false;
-  for (int k = 1; k <= count && k <= static_cast<int>(fresh.size()); ++k) {
-    if (fresh[k - 1] != shared[k])
-      changed = true;
-    shared[k] = fresh[k - 1];
-  }
-  return changed;
-}
 
 PlotWindow::PlotWindow(const PlotFrameSpec& spec, PlotChoices& choices)
   : spec_(spec)
@@ -139,14 +129,20 @@ void PlotWindow::DrawPlot()
   IGrSelect(TargetBitmap, bitmap_);
 }
 
-bool PlotWindow::RereadMainList(int list, std::int32_t* flags, int count)
+bool PlotWindow::RereadMainList(int list,
+                                int count,
+                                const std::function<std::int32_t&(int)>& flag)
 {
   WDialogSelect(MAIN_DIALOG_ID);
   std::vector<std::int32_t> fresh(static_cast<std::size_t>(std::max(0, count)), 0);
   for (int k = 1; k <= count; ++k)
-    fresh[k - 1] = flags[k];
+    fresh[k - 1] = flag(k);
   WDialogGetMenu(list, fresh);
-  const bool changed = CopySelection(fresh, flags, count);
+  bool changed = false;
+  for (int k = 1; k <= count; ++k) {
+    changed |= fresh[k - 1] != flag(k);
+    flag(k) = fresh[k - 1];
+  }
   WDialogSelect(spec_.dialogId);
   return changed;
 }

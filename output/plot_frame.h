@@ -6,6 +6,7 @@
 #define ZOLT_OUTPUT_PLOT_FRAME_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,9 +102,10 @@ protected:
   void DrawPlot();
   //! Puts the "Log" check boxes and the style into their controls.
   void PutFrameChoices();
-  //! Reads `list` of dialog 101 into `flags` (entries 1..count), returns whether any flag
-  //! changed, and selects the plot dialog again.
-  bool RereadMainList(int list, std::int32_t* flags, int count);
+  //! Reads the `count` selection flags of `list` of dialog 101 into the shared flags
+  //! (`flag`(k) for item k from 1), returns whether any changed, and selects the plot dialog
+  //! again.
+  bool RereadMainList(int list, int count, const std::function<std::int32_t&(int)>& flag);
 
   const PlotFrameSpec spec_;
   PlotChoices& choices_;
@@ -121,10 +123,6 @@ private:
   int bitmap_ = 0;
   std::vector<float> x_, y_;
 };
-
-//! Copies the `count` flags of `fresh` into `shared` (both indexed from 1); true when any
-//! differed.
-bool CopySelection(const std::vector<std::int32_t>& fresh, std::int32_t* shared, int count);
 
 } // namespace zolt::output
 

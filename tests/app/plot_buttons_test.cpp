@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "kit/kit_script.h"
 #include "run_support.h"
+#include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 
 namespace zolt::app {
@@ -16,34 +17,50 @@ namespace {
 namespace script = kit::script;
 using testing::Visible;
 
-constexpr int PLOT_DIALOG = 109;
 constexpr int PLOT_OK = 1;
 
 class PlotButtonsTest : public testing::MainProgramTest
 {};
 
-TEST_F(PlotButtonsTest, PlotEdfVdfOpensOnTheSelectedRunsWithTheButtonsHidden)
+TEST_F(PlotButtonsTest, EachPlotButtonOpensItsWindowWithTheButtonsHidden)
 {
-  StartWith([] {
-    testing::FakeSpecies(1);
-    testing::FakeRuns(3);
-  });
-  script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2 });
-  script::Click(MAIN_DIALOG, ID_PLOT_EDF_VDF);
-  script::Check([] {
-    EXPECT_TRUE(script::WindowIsOpen(1));
-    EXPECT_TRUE(script::DialogLoaded(PLOT_DIALOG));
-    EXPECT_EQ(run::runSelection[2], 1);
-    EXPECT_EQ(run::runSelection[1], 0);
-    EXPECT_TRUE(Visible(MAIN_BUTTONS).empty());
-  });
-  script::Click(PLOT_DIALOG, PLOT_OK);
-  script::Check([] {
-    EXPECT_FALSE(script::WindowIsOpen(1));
-    EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
-    EXPECT_EQ(Visible(MAIN_BUTTONS).size(), 14u);
-  });
-  ExitAndRun();
+  const struct
+  {
+    int button;
+    int dialog;
+    const char* title;
+    bool readsRuns, readsProcesses; //!< the selections read before the window opens
+  } cases[] = {
+    { ID_PLOT_EDF_VDF, 109, "Plot EDF (eV-3/2)  vs  Energy (eV)", true, false },
+    { ID_PLOT_CROSS_SECTIONS, 109, "Plot Cross section (m2) vs Energy (eV)", false, true },
+    { ID_PLOT_TRENDS, 108, "Plot trends", true, true },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    StartWith([] {
+      testing::FakeSpecies(2);
+      testing::FakeRuns(3);
+    });
+    script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2 });
+    script::Select(MAIN_DIALOG, ID_COLLISION_LIST, { 1 });
+    script::Click(MAIN_DIALOG, c.button);
+    script::Check([&] {
+      EXPECT_TRUE(script::WindowIsOpen(1));
+      EXPECT_EQ(script::WindowTitleOf(1), c.title);
+      EXPECT_TRUE(script::DialogLoaded(c.dialog));
+      EXPECT_EQ(run::runSelection[2], c.readsRuns ? 1 : 0);
+      EXPECT_EQ(run::runSelection[1], 0);
+      EXPECT_EQ(tables::collisions[1].collisionSelected, c.readsProcesses ? 1 : 0);
+      EXPECT_TRUE(Visible(MAIN_BUTTONS).empty());
+    });
+    script::Click(c.dialog, PLOT_OK);
+    script::Check([] {
+      EXPECT_FALSE(script::WindowIsOpen(1));
+      EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
+      EXPECT_EQ(Visible(MAIN_BUTTONS).size(), 14u);
+    });
+    ExitAndRun();
+  }
 }
 
 } // namespace
