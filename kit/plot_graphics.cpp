@@ -435,6 +435,21 @@ void RecordArrays(const char* name, std::initializer_list<std::span<const float>
   Record(std::move(call));
 }
 
+//! Records a set's call and takes the next set with the surface to draw it on; false when
+//! there is nothing to draw (no set left, no bitmap selected).
+bool TakeSetToDraw(const char* name,
+                   std::span<const float> x,
+                   std::span<const float> y,
+                   int& set,
+                   Surface& s)
+{
+  if (Recording())
+    RecordArrays(name, { x, y });
+  set = TakeNextSet();
+  s = CurrentSurface();
+  return set != 0 && s.image != nullptr;
+}
+
 // ---- Legend --------------------------------------------------------------------------------
 
 void DrawLegendSample(QPainter& painter,
@@ -599,11 +614,9 @@ void KitPlotSetStyle(int set, int line, int markers, int fill, int lineColour, i
 
 void KitPlotLines(std::span<const float> x, std::span<const float> y)
 {
-  if (Recording())
-    RecordArrays("KitPlotLines", { x, y });
-  const int set = TakeNextSet();
-  const Surface s = CurrentSurface();
-  if (set == 0 || s.image == nullptr)
+  int set = 0;
+  Surface s;
+  if (!TakeSetToDraw("KitPlotLines", x, y, set, s))
     return;
   const SetStyle style = StyleOf(set);
   const std::vector<QPointF> points = ToPixels(s, x, y);
@@ -617,11 +630,9 @@ void KitPlotLines(std::span<const float> x, std::span<const float> y)
 
 void KitPlotMarkers(std::span<const float> x, std::span<const float> y)
 {
-  if (Recording())
-    RecordArrays("KitPlotMarkers", { x, y });
-  const int set = TakeNextSet();
-  const Surface s = CurrentSurface();
-  if (set == 0 || s.image == nullptr)
+  int set = 0;
+  Surface s;
+  if (!TakeSetToDraw("KitPlotMarkers", x, y, set, s))
     return;
   const SetStyle style = StyleOf(set);
   QPainter painter;

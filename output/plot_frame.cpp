@@ -149,22 +149,20 @@ bool PlotWindow::RereadMainList(int list,
 
 void PlotWindow::Zoom(int button)
 {
-  switch (button) {
-    case ID_ZOOM_Y_IN:
-      plot::ZoomPlotRange(range_, spec_.zoom, plot::ZoomStep::NarrowY, choices_.logY != 0);
-      break;
-    case ID_ZOOM_Y_OUT:
-      plot::ZoomPlotRange(range_, spec_.zoom, plot::ZoomStep::WidenY, choices_.logY != 0);
-      break;
-    case ID_ZOOM_X_IN:
-      plot::ZoomPlotRange(range_, spec_.zoom, plot::ZoomStep::NarrowX, choices_.logX != 0);
-      break;
-    case ID_ZOOM_X_OUT:
-      plot::ZoomPlotRange(range_, spec_.zoom, plot::ZoomStep::WidenX, choices_.logX != 0);
-      break;
-    default:
-      break;
-  }
+  const struct
+  {
+    int button;
+    plot::ZoomStep step;
+    bool x;
+  } buttons[] = {
+    { ID_ZOOM_Y_IN, plot::ZoomStep::NarrowY, false },
+    { ID_ZOOM_Y_OUT, plot::ZoomStep::WidenY, false },
+    { ID_ZOOM_X_IN, plot::ZoomStep::NarrowX, true },
+    { ID_ZOOM_X_OUT, plot::ZoomStep::WidenX, true },
+  };
+  for (const auto& b : buttons)
+    if (b.button == button)
+      plot::ZoomPlotRange(range_, spec_.zoom, b.step, (b.x ? choices_.logX : choices_.logY) != 0);
 }
 
 bool PlotWindow::HandleEvent(int type, int window, int value1, int value2)

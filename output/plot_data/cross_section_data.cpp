@@ -69,20 +69,8 @@ PlotRange InitialRange(const CrossSectionPlot& plot)
 
 void ApplyCrossSectionRangeRules(const CrossSectionPlot& plot, PlotRange& r, bool logX, bool logY)
 {
-  if (logX) {
-    r.x2 = float(plot.xmax);
-    RaiseToExtent(r.x1, plot.xmin);
-  } else {
-    r.x1 = 0;
-    LowerToExtent(r.x2, plot.xmax);
-  }
-  if (logY) {
-    r.y2 = float(plot.ymax);
-    RaiseToExtent(r.y1, plot.ymin);
-  } else {
-    r.y1 = 0;
-    LowerToExtent(r.y2, plot.ymax);
-  }
+  ApplyAxisRule(r.x1, r.x2, logX, 0, plot.xmin, plot.xmax);
+  ApplyAxisRule(r.y1, r.y2, logY, 0, plot.ymin, plot.ymax);
 }
 
 void FillCrossSectionSet(const CrossSectionPlot& plot,

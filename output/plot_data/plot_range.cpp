@@ -92,4 +92,15 @@ void LowerToExtent(float& end, double extent)
     end = float(extent);
 }
 
+void ApplyAxisRule(float& lower, float& upper, bool log, float linearStart, double min, double max)
+{
+  if (log) {
+    upper = float(max);
+    RaiseToExtent(lower, min);
+  } else {
+    lower = linearStart;
+    LowerToExtent(upper, max);
+  }
+}
+
 } // namespace zolt::plot

@@ -57,6 +57,11 @@ void RaiseToExtent(float& end, double extent);
 //! end := min(end, extent), likewise.
 void LowerToExtent(float& end, double extent);
 
+//! The range rule that the cross-section and trends windows share for one axis: a logarithmic
+//! axis ends at `max` and starts no lower than `min`; a linear one starts at `linearStart` and
+//! ends no higher than `max`.
+void ApplyAxisRule(float& lower, float& upper, bool log, float linearStart, double min, double max);
+
 } // namespace zolt::plot
 
 #endif

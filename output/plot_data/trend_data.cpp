@@ -203,20 +203,8 @@ PlotRange InitialRange(const TrendPlot& plot)
 
 void ApplyTrendRangeRules(const TrendPlot& plot, PlotRange& r, bool logX, bool logY)
 {
-  if (logX) {
-    r.x2 = plot.xmax;
-    RaiseToExtent(r.x1, plot.xmin);
-  } else {
-    r.x1 = plot.xmin;
-    LowerToExtent(r.x2, plot.xmax);
-  }
-  if (logY) {
-    r.y2 = plot.ymax;
-    RaiseToExtent(r.y1, plot.yminPos);
-  } else {
-    r.y1 = plot.yminAll < 0 ? plot.yminAll : 0.0f;
-    LowerToExtent(r.y2, plot.ymax);
-  }
+  ApplyAxisRule(r.x1, r.x2, logX, plot.xmin, plot.xmin, plot.xmax);
+  ApplyAxisRule(r.y1, r.y2, logY, plot.yminAll < 0 ? plot.yminAll : 0.0f, plot.yminPos, plot.ymax);
 }
 
 ErrorBars TrendErrorBars(const TrendPlot& plot, int set, float e, bool logY)
