@@ -3,6 +3,9 @@
 #include "app/results_window.h"
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
+#include "output/plot_cross_sections.h"
+#include "output/plot_distributions.h"
+#include "output/plot_trends.h"
 #include "output/save_data_dialog.h"
 
 // Each routine below returns at once until its subsystem provides the routine it forwards to.
@@ -24,11 +27,20 @@ void CallShowResultsWindow()
   ShowResultsWindow();
 }
 
-void CallPlotDistributions() {}
+void CallPlotDistributions()
+{
+  output::PlotDistributions();
+}
 
-void CallPlotCrossSections() {}
+void CallPlotCrossSections()
+{
+  output::PlotCrossSections();
+}
 
-void CallPlotTrends() {}
+void CallPlotTrends()
+{
+  output::PlotTrends();
+}
 
 void CallSaveDataFile()
 {

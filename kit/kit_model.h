@@ -13,6 +13,8 @@
 
 #include "kit/kit.h"
 
+class QImage;
+
 namespace zolt::kit {
 
 struct Editor; // kit/text_editor.h
@@ -94,6 +96,7 @@ struct Control
   int option = 0;                     //!< current item from 1 (combos, single lists); 0 none
   int progress = 0;
   int imageId = 0;
+  std::shared_ptr<const QImage> picture; //!< a picture field's copy of a bitmap (WBitmapPut)
 
   // Tab control: page dialog ids and the page shown.
   std::vector<int> pages;

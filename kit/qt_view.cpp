@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,6 +142,7 @@ public:
   QSize base_size_;
   QPointer<QWidget> resize_widget_;
   QRect resize_base_;
+  std::vector<std::pair<QPointer<QWidget>, QRect>> followers_; //!< other controls, first places
 
 protected:
   void mousePressEvent(QMouseEvent* event) override
@@ -155,12 +157,16 @@ protected:
   {
     QWidget::resizeEvent(event);
     if (resize_widget_ && base_size_.isValid()) {
-      const QSize grow = size() - base_size_;
-      resize_widget_->setGeometry(
-        resize_base_.adjusted(0,
-                              0,
-                              std::max(grow.width(), -resize_base_.width() + 10),
-                              std::max(grow.height(), -resize_base_.height() + 10)));
+      const QSize grow(std::max(size().width() - base_size_.width(), -resize_base_.width() + 10),
+                       std::max(size().height() - base_size_.height(),
+                                -resize_base_.height() + 10));
+      resize_widget_->setGeometry(resize_base_.adjusted(0, 0, grow.width(), grow.height()));
+      // The controls below and right of the growing one keep their distance to the edges.
+      for (auto& [widget, base] : followers_)
+        if (widget)
+          widget->move(base.topLeft() +
+                       QPoint(base.left() >= resize_base_.right() ? grow.width() : 0,
+                              base.top() >= resize_base_.bottom() ? grow.height() : 0));
     }
   }
 };
@@ -448,6 +454,8 @@ private:
       if (c.id == d->resizeControl) {
         widget->resize_widget_ = w;
         widget->resize_base_ = w->geometry();
+      } else {
+        widget->followers_.emplace_back(w, w->geometry());
       }
       Sync(dialogId, c, w);
     }
@@ -738,7 +746,9 @@ private:
         break;
       case ControlKind::Picture: {
         auto* picture = static_cast<QLabel*>(w);
-        if (c.imageId != 0)
+        if (c.picture)
+          picture->setPixmap(QPixmap::fromImage(*c.picture));
+        else if (c.imageId != 0)
           picture->setPixmap(QPixmap(QString::fromStdString(BitmapResourcePath(c.imageId))));
         break;
       }

@@ -404,6 +404,8 @@ private:
       c.kind = ControlKind::TabControl;
     } else if (cls == "CLASS:ZOLTGRID") {
       c.kind = ControlKind::Grid;
+    } else if (cls == "CLASS:INTEGERSPIN") {
+      c.kind = ControlKind::SpinField;
     } else if (cls == "CLASS:MSCTLS_UPDOWN32") {
       statement_line_ = 0;
       return true; // the arrows of a spin field come with the field itself

@@ -7,7 +7,8 @@
 //!   h [, styles] EDITTEXT/LISTBOX/COMBOBOX id, x, y, w, h [, styles] CONTROL "text", id, class,
 //!   styles, x, y, w, h [, extended styles]
 //! with the classes "Static" (SS_BITMAP: picture field), "Button", "Edit", "ListBox",
-//! "ComboBox", "msctls_progress32", "SysTabControl32" and "ZoltGrid". Comments, #include,
+//! "ComboBox", "msctls_progress32", "SysTabControl32", "ZoltGrid" and "INTEGERSPIN" (an integer
+//! spin field). Comments, #include,
 //! #define and other top-level statements are passed over.
 //!
 //! Description text of dialog N (resource file dialog_N.txt), sections of lines; ';' starts

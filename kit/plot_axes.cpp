@@ -1,0 +1,268 @@
+#include "kit/plot_axes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace zolt::kit {
+
+namespace {
+
+//! Relative slack of the tick arithmetic, so that a tick at an end of the axis is not lost to
+//! rounding.
+constexpr double SLACK = 1e-9;
+//! Minor ticks closer than this are left out [px]; on a logarithmic axis the closest pair
+//! (9 and 10 times a decade) may come nearer.
+constexpr double MIN_MINOR_SPACING_PX = 4.0;
+constexpr double MIN_LOG_MINOR_SPACING_PX = 2.0;
+//! Numbers on a linear axis switch to powers of ten outside [1e-3, 1e5).
+constexpr double PLAIN_LOWER = 1e-3;
+constexpr double PLAIN_UPPER = 1e5;
+
+//! A step of 1, 2 or 5 times 10^exponent.
+struct Step
+{
+  int mantissa = 1;
+  int exponent = 0;
+  double Value() const { return mantissa * std::pow(10.0, exponent); }
+  Step Next() const
+  {
+    if (mantissa == 1)
+      return { 2, exponent };
+    if (mantissa == 2)
+      return { 5, exponent };
+    return { 1, exponent + 1 };
+  }
+  //! Subdivisions of the step by minor ticks.
+  int Subdivisions() const { return mantissa == 2 ? 4 : 5; }
+};
+
+//! The smallest step not below `raw` (> 0).
+Step StepAtOrAbove(double raw)
+{
+  Step s{ 1, static_cast<int>(std::floor(std::log10(raw))) };
+  while (s.Value() < raw * (1 - SLACK))
+    s = s.Next();
+  return s;
+}
+
+std::string Printed(double v, int decimals)
+{
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 20), v);
+  std::string s(buffer);
+  // No "-0" or "-0.00": a rounded zero is a zero.
+  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
+    s.erase(0, 1);
+  return s;
+}
+
+std::string WithoutTrailingZeros(std::string s)
+{
+  if (s.find('.') == std::string::npos)
+    return s;
+  while (s.back() == '0')
+    s.pop_back();
+  if (s.back() == '.')
+    s.pop_back();
+  return s;
+}
+
+//! `v` as mantissa x 10^exponent with the digits that a step of 10^stepExponent needs.
+AxisNumber PowerNumber(double v, int stepExponent)
+{
+  if (v == 0)
+    return { "0", 0, false };
+  int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+  std::string mantissa;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    mantissa = Printed(v / std::pow(10.0, e), std::max(0, e - stepExponent));
+    if (std::fabs(std::stod(mantissa)) < 10)
+      break;
+    ++e; // 9.99... rounded up to 10
+  }
+  return { WithoutTrailingZeros(mantissa), e, true };
+}
+
+//! True when neighbouring numbered ticks (at pixel positions `pos`) are too close.
+template<typename Position>
+bool Crowded(const std::vector<AxisTick>& ticks, Position pos, const AxisLayout& layout)
+{
+  const AxisTick* previous = nullptr;
+  for (const AxisTick& t : ticks) {
+    if (!t.labelled)
+      continue;
+    if (previous != nullptr) {
+      const double need =
+        std::max(layout.minSpacingPx,
+                 0.5 * (layout.extent(previous->number) + layout.extent(t.number)) + layout.gapPx);
+      if (pos(t.value) - pos(previous->value) < need)
+        return true;
+    }
+    previous = &t;
+  }
+  return false;
+}
+
+int LabelledCount(const std::vector<AxisTick>& ticks)
+{
+  return static_cast<int>(std::count_if(
+    ticks.begin(), ticks.end(), [](const AxisTick& t) { return t.labelled; }));
+}
+
+void SortByValue(std::vector<AxisTick>& ticks)
+{
+  std::sort(ticks.begin(), ticks.end(), [](const AxisTick& a, const AxisTick& b) {
+    return a.value < b.value;
+  });
+}
+
+//! The major ticks of one linear step with their numbers.
+std::vector<AxisTick> LinearMajors(double lo, double hi, Step step, bool power)
+{
+  const double size = step.Value();
+  const double first = std::ceil(lo / size - SLACK);
+  const double last = std::floor(hi / size + SLACK);
+  const int decimals = std::max(0, -step.exponent);
+  std::vector<AxisTick> ticks;
+  for (double i = first; i <= last; ++i) {
+    double v = i * size;
+    if (std::fabs(v) < size * SLACK)
+      v = 0;
+    AxisTick t;
+    t.value = v;
+    t.major = t.labelled = true;
+    t.number = power ? PowerNumber(v, step.exponent) : AxisNumber{ Printed(v, decimals), 0, false };
+    ticks.push_back(t);
+  }
+  return ticks;
+}
+
+void AddLinearMinors(std::vector<AxisTick>& ticks, double lo, double hi, Step step, double pxPerUnit)
+{
+  const int sub = step.Subdivisions();
+  const double size = step.Value() / sub;
+  if (size * pxPerUnit < MIN_MINOR_SPACING_PX)
+    return;
+  const double first = std::ceil(lo / size - SLACK);
+  const double last = std::floor(hi / size + SLACK);
+  for (double i = first; i <= last; ++i) {
+    const long long k = static_cast<long long>(i);
+    if (k % sub != 0)
+      ticks.push_back({ i * size, false, false, {} });
+  }
+  SortByValue(ticks);
+}
+
+//! Decades of a logarithmic axis numbered every `every` decades (every one at 1).
+std::vector<AxisTick> DecadeTicks(int d0, int d1, int every)
+{
+  std::vector<AxisTick> ticks;
+  for (int d = d0; d <= d1; ++d) {
+    AxisTick t;
+    t.value = std::pow(10.0, d);
+    t.major = true;
+    t.labelled = ((d % every) + every) % every == 0;
+    if (t.labelled)
+      t.number = { "", d, true };
+    ticks.push_back(t);
+  }
+  return ticks;
+}
+
+} // namespace
+
+std::vector<AxisTick> LinearAxisTicks(double lo, double hi, const AxisLayout& layout)
+{
+  if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi) || !(layout.lengthPx >= 1))
+    return {};
+  const double span = hi - lo;
+  const double pxPerUnit = layout.lengthPx / span;
+  const double maxAbs = std::max(std::fabs(lo), std::fabs(hi));
+  const bool power = maxAbs >= PLAIN_UPPER || maxAbs < PLAIN_LOWER;
+  const double slots = std::max(1.0, layout.lengthPx / std::max(1.0, layout.minSpacingPx));
+  Step step = StepAtOrAbove(span / slots);
+  auto pos = [&](double v) { return (v - lo) * pxPerUnit; };
+  std::vector<AxisTick> ticks = LinearMajors(lo, hi, step, power);
+  // The finest step whose numbers have room; a step that leaves one number at most is the end.
+  for (int guard = 0; guard < 64 && LabelledCount(ticks) > 1 && Crowded(ticks, pos, layout);
+       ++guard) {
+    step = step.Next();
+    ticks = LinearMajors(lo, hi, step, power);
+  }
+  AddLinearMinors(ticks, lo, hi, step, pxPerUnit);
+  return ticks;
+}
+
+std::vector<AxisTick> LogAxisTicks(double lo, double hi, const AxisLayout& layout)
+{
+  if (!(lo > 0) || !(lo < hi) || !std::isfinite(hi) || !(layout.lengthPx >= 1))
+    return {};
+  const double la = std::log10(lo);
+  const double pxPerDecade = layout.lengthPx / (std::log10(hi) - la);
+  auto pos = [&](double v) { return (std::log10(v) - la) * pxPerDecade; };
+  const int d0 = static_cast<int>(std::ceil(la - SLACK));
+  const int d1 = static_cast<int>(std::floor(std::log10(hi) + SLACK));
+
+  std::vector<AxisTick> ticks;
+  for (const int every : { 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 500, 1000 }) {
+    ticks = DecadeTicks(d0, d1, every);
+    if (!Crowded(ticks, pos, layout))
+      break;
+  }
+  const bool minors = pxPerDecade * std::log10(10.0 / 9.0) >= MIN_LOG_MINOR_SPACING_PX;
+
+  if (LabelledCount(ticks) < 2) {
+    // Too short a span for two decades: number some mantissas too.
+    for (const auto& mantissas : { std::vector<int>{ 1, 2, 5 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } }) {
+      std::vector<AxisTick> candidate;
+      for (int d = d0 - 1; d <= d1; ++d)
+        for (int m = 1; m <= 9; ++m) {
+          const double v = m * std::pow(10.0, d);
+          if (v < lo * (1 - SLACK) || v > hi * (1 + SLACK))
+            continue;
+          const bool numbered = std::find(mantissas.begin(), mantissas.end(), m) != mantissas.end();
+          if (m != 1 && !numbered && !minors)
+            continue;
+          AxisTick t;
+          t.value = v;
+          t.major = m == 1 || numbered;
+          t.labelled = numbered;
+          if (numbered)
+            t.number = { m == 1 ? "" : std::to_string(m), d, true };
+          candidate.push_back(t);
+        }
+      if (LabelledCount(candidate) >= 2 && !Crowded(candidate, pos, layout))
+        return candidate;
+    }
+    if (LabelledCount(ticks) < 2) {
+      // Within one mantissa step: the ticks of a linear axis, at their logarithmic places.
+      std::vector<AxisTick> linear = LinearAxisTicks(lo, hi, layout);
+      if (!Crowded(linear, pos, layout))
+        return linear;
+      return ticks;
+    }
+  }
+
+  if (minors) {
+    for (int d = d0 - 1; d <= d1; ++d)
+      for (int m = 2; m <= 9; ++m) {
+        const double v = m * std::pow(10.0, d);
+        if (v >= lo * (1 - SLACK) && v <= hi * (1 + SLACK))
+          ticks.push_back({ v, false, false, {} });
+      }
+    SortByValue(ticks);
+  }
+  return ticks;
+}
+
+std::string AxisNumberText(const AxisNumber& n)
+{
+  if (!n.power)
+    return n.mantissa;
+  const std::string power = "10^" + std::to_string(n.exponent);
+  return n.mantissa.empty() ? power : n.mantissa + "x" + power;
+}
+
+} // namespace zolt::kit
