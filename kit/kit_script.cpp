@@ -397,6 +397,18 @@ void MenuSelect(int windowNumber, int itemId)
                  { EventMenuSelect, windowNumber, itemId, 0 });
 }
 
+void PressEscape(int dialogId)
+{
+  AddAction("press Escape in dialog " + std::to_string(dialogId),
+            [=] { return UserPressEscape(dialogId); });
+}
+
+void PressEnter(int dialogId, int focusDialog, int focusControl)
+{
+  AddAction("press Enter in dialog " + std::to_string(dialogId),
+            [=] { return UserPressEnter(dialogId, focusDialog, focusControl); });
+}
+
 void Resize(int windowNumber, int width, int height)
 {
   AddAction("resize window " + std::to_string(windowNumber), [=] {

@@ -15,20 +15,24 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include "kit/kit_model.h"
+#include "kit/number_validator.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {
@@ -149,6 +153,7 @@ protected:
                 static_cast<int>(event->position().y()) });
     QWidget::mousePressEvent(event);
   }
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override
   {
     QWidget::resizeEvent(event);
@@ -347,6 +352,29 @@ public:
     return it == windows_.end() ? nullptr : it->second.data();
   }
 
+  //! Escape and Enter that no control of dialog `dialogId` took; true when one pressed a button.
+  bool DialogKey(int dialogId, const QKeyEvent* event) const
+  {
+    const Dialog* d = FindDialog(dialogId);
+    if (d == nullptr || d->parentDialog != 0) // a tab page passes the key to its dialog
+      return false;
+    if (event->key() == Qt::Key_Escape)
+      return UserPressEscape(dialogId);
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+      return false;
+    const QWidget* focus = QApplication::focusWidget();
+    const auto [focus_dialog, focus_control] = FocusedControl(focus);
+    const Control* c = FindControl(focus_dialog, focus_control);
+    // Multi-line text and a grid cell being edited keep Enter for themselves.
+    if (qobject_cast<const QPlainTextEdit*>(focus) != nullptr ||
+        qobject_cast<const QTextEdit*>(focus) != nullptr || (c != nullptr && c->multiLine))
+      return false;
+    for (const QWidget* w = focus; w != nullptr; w = w->parentWidget())
+      if (w != focus && qobject_cast<const QAbstractItemView*>(w) != nullptr)
+        return false;
+    return UserPressEnter(dialogId, focus_dialog, focus_control);
+  }
+
 private:
   //! "Data files (*.dat)|*.dat|All files (*.*)|*.*|" to Qt's "Data files (*.dat);;All files (*)".
   static QString QtFilter(std::string_view filter)
@@ -485,6 +513,8 @@ private:
           edit->setMaxLength(c.maxLength);
         if (c.align == TextAlign::Right)
           edit->setAlignment(Qt::AlignRight);
+        if (c.kind != ControlKind::TextField)
+          RestrictToNumbers(edit, c.kind == ControlKind::DoubleField);
         ConnectEdit(edit, dialogId, id);
         w = edit;
         break;
@@ -565,10 +595,13 @@ private:
         auto* table = new QTableWidget(parent);
         table->setColumnCount(static_cast<int>(c.columns.size()));
         QStringList headers;
+        std::vector<bool> real_columns;
         for (std::size_t k = 0; k < c.columns.size(); ++k) {
           headers << FromModel(c.columns[k].caption);
           table->setColumnWidth(static_cast<int>(k), du.X(c.columns[k].width));
+          real_columns.push_back(c.columns[k].kind == ControlKind::DoubleField);
         }
+        RestrictCellsToNumbers(table, std::move(real_columns));
         table->setHorizontalHeaderLabels(headers);
         QPalette palette = table->palette();
         palette.setColor(QPalette::Base, Qt::white);
@@ -612,8 +645,19 @@ private:
       if (updating_ || !edit->property("zoltEdited").toBool())
         return;
       edit->setProperty("zoltEdited", false);
+      UserEditText(dialogId, id, ToModel(edit->text())); // as completed on leaving
       UserLeftField(dialogId, id, FocusedControl(dialogId, id));
     });
+  }
+
+  //! Dialog and control whose widget holds `focus`; zeros when none does.
+  std::pair<int, int> FocusedControl(const QWidget* focus) const
+  {
+    if (focus != nullptr)
+      for (const auto& [key, widget] : controls_)
+        if (widget != nullptr && (widget == focus || widget->isAncestorOf(focus)))
+          return key;
+    return { 0, 0 };
   }
 
   //! The control of dialog `dialogId` that has the input focus (`otherwise` when none has).
@@ -769,6 +813,13 @@ private:
   std::map<std::pair<int, int>, QPointer<QWidget>> controls_;
   bool updating_ = false; // set while the view follows the model: no echo back as events
 };
+
+void DialogWidget::keyPressEvent(QKeyEvent* event)
+{
+  if (the_view != nullptr && the_view->DialogKey(dialog_id_, event))
+    return;
+  QWidget::keyPressEvent(event);
+}
 
 void TopWindow::resizeEvent(QResizeEvent* event)
 {
