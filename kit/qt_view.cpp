@@ -309,6 +309,23 @@ public:
 
   void Peek() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+  void ServeUntil(const std::atomic<bool>& finished,
+                  const std::function<void()>& afterEvents) override
+  {
+    while (!finished.load()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      if (afterEvents)
+        afterEvents();
+    }
+  }
+
+  // A queued call that does nothing ends the wait of processEvents; Qt posts it thread-safely.
+  void WakeUp() override
+  {
+    QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  }
+
   void MessageBox(std::string_view message, std::string_view title) override
   {
     QMessageBox box(QMessageBox::NoIcon,
