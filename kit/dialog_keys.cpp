@@ -1,5 +1,6 @@
-// The keys a dialog answers itself: Escape presses its Cancel button (id 2), Enter the
-// focused push button or else the default button.
+// How the user presses a dialog's buttons: a click, and the keys a dialog answers itself,
+// Escape for its Cancel button (id 2) and Enter for the focused push button or else the
+// default button.
 #include "kit/kit_model.h"
 
 namespace zolt::kit {
@@ -17,8 +18,9 @@ int OwningDialog(int dialogId)
   return d == nullptr ? 0 : d->id;
 }
 
-//! Pushes control `controlId` of `dialogId` when it is a push button the user can press.
-bool PressButton(int dialogId, int controlId)
+} // namespace
+
+bool UserClickButton(int dialogId, int controlId)
 {
   const Control* c = FindControl(dialogId, controlId);
   if (c == nullptr || c->kind != ControlKind::PushButton ||
@@ -28,25 +30,23 @@ bool PressButton(int dialogId, int controlId)
   return true;
 }
 
-} // namespace
-
 bool UserPressEscape(int dialogId)
 {
-  return PressButton(OwningDialog(dialogId), CANCEL_BUTTON);
+  return UserClickButton(OwningDialog(dialogId), CANCEL_BUTTON);
 }
 
 bool UserPressEnter(int dialogId, int focusDialog, int focusControl)
 {
   const int owner = OwningDialog(dialogId);
   if (focusControl != 0 && OwningDialog(focusDialog) == owner &&
-      PressButton(focusDialog, focusControl))
+      UserClickButton(focusDialog, focusControl))
     return true;
   const Dialog* d = FindDialog(owner);
   if (d == nullptr)
     return false;
   for (const Control& c : d->controls)
     if (c.defaultButton)
-      return PressButton(owner, c.id);
+      return UserClickButton(owner, c.id);
   return false;
 }
 

@@ -186,6 +186,9 @@ void UserPushButton(int dialogId, int controlId);
 //! A field-changed event for a field that was already updated by UserEditText; `focus` is the
 //! control that has the focus now.
 void UserLeftField(int dialogId, int controlId, int focus);
+//! A click on push button `controlId` of `dialogId`: its push-button event, when the user can
+//! reach the button (shown, enabled, in an open window); false otherwise.
+bool UserClickButton(int dialogId, int controlId);
 //! The Escape key in dialog `dialogId` or one of its tab pages: the push-button event of the
 //! dialog's button 2 (Cancel). False when the dialog has no such button the user can reach.
 bool UserPressEscape(int dialogId);

@@ -277,14 +277,8 @@ void SetPeekLimit(int peeks)
 
 void Click(int dialogId, int buttonId)
 {
-  AddAction("click " + Where(dialogId, buttonId), [=] {
-    const Control* c = FindControl(dialogId, buttonId);
-    if (c == nullptr || c->kind != ControlKind::PushButton ||
-        !UserCanReach(dialogId, buttonId, true))
-      return false;
-    UserPushButton(dialogId, buttonId);
-    return true;
-  });
+  AddAction("click " + Where(dialogId, buttonId),
+            [=] { return UserClickButton(dialogId, buttonId); });
 }
 
 void Type(int dialogId, int fieldId, std::string text)
