@@ -93,6 +93,8 @@ protected:
     ScriptedTest::TearDown();
     tables::speciesCount = 0;
     tables::collisionCount = 0;
+    run::runCount = 0;
+    run::runSelection[1] = 0;
   }
 };
 
@@ -171,6 +173,8 @@ TEST(RunDriverWorkerViewTest, WindowPaintsDuringAChunkAndStopGreysAtOnce)
   kit::KitInitialise();
   tables::speciesCount = 0;
   tables::collisionCount = 0;
+  run::runCount = 0;
+  run::runSelection[1] = 0;
 }
 
 } // namespace
