@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "engine/chunk.h"
+#include "kit/background_work.h"
 #include "kit/kit.h"
 #include "tables/run_tables.h"
 
@@ -58,13 +59,26 @@ ChunkFunction& Chunk()
   return chunk;
 }
 
+//! "Stop" pressed while a chunk runs is greyed at once; the driver takes it when the chunk ends.
+void ShowStopPressed()
+{
+  if (KitButtonPushQueued(ID_STOP))
+    WDialogFieldState(ID_STOP, FieldDisabled);
+}
+
+//! One chunk on a worker thread, so that the windows keep painting meanwhile; the engine
+//! touches no window, and the worker computes with this thread's floating-point settings.
 void CallChunk(std::int32_t run, std::int32_t mode)
 {
   std::int32_t status = 0;
-  if (Chunk())
-    Chunk()(run, 1.0, mode, status);
-  else
-    engine::SimulateRunChunk(run, 1.0, mode, status);
+  KitRunInBackground(
+    [&] {
+      if (Chunk())
+        Chunk()(run, 1.0, mode, status);
+      else
+        engine::SimulateRunChunk(run, 1.0, mode, status);
+    },
+    ShowStopPressed);
 }
 
 int NowMs()

@@ -1,5 +1,6 @@
 #include "collisions/cross_section_reader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <string>
@@ -24,21 +25,18 @@ constexpr double LOSCHMIDT_CM3_SCALED = 2.686763e21;        //!< [m-3] / 1e4 (cm
 constexpr double ANALYTIC_END_EV = 10000.0;                 //!< [eV]
 constexpr int SEARCH_LINES = 100; //!< lines searched for a table start or a comment end
 
-bool AllFinite(std::span<const double> values)
+bool AllUsable(std::span<const double> values)
 {
-  for (double v : values)
-    if (!std::isfinite(v))
-      return false;
-  return true;
+  return std::all_of(values.begin(), values.end(), UsableNumber);
 }
 
 // Reads up to values.size() numbers from one record; returns how many, -1 when one of them
-// is not finite. An empty value (between two commas) leaves its element as it was, so the
-// caller presets the elements: NaN where a number is required, the default where not.
+// is not finite or out of range. An empty value (between two commas) leaves its element as it was,
+// so the caller presets the elements: NaN where a number is required, the default where not.
 int ReadNumbers(std::string_view record, std::span<double> values)
 {
   const int n = text::ReadRealsFromRecord(record, values);
-  return AllFinite(values.first(static_cast<std::size_t>(n))) ? n : -1;
+  return AllUsable(values.first(static_cast<std::size_t>(n))) ? n : -1;
 }
 
 // The free-format rendering used in automatic notes: a leading blank, then the number.
@@ -182,7 +180,7 @@ std::int32_t SpeciesReading::ReadMasses(BlockRole role)
   text::ListReader reader([this](std::string& record) { return file_.ReadRecord(record); });
   double values[3] = { NAN, NAN, NAN };
   const std::span<double> wanted(values, role == BlockRole::masses ? 2 : 3);
-  if (reader.ReadReals(wanted) != text::ReadStatus::ok || !AllFinite(wanted))
+  if (reader.ReadReals(wanted) != text::ReadStatus::ok || !AllUsable(wanted))
     return L_;
   const double charge = role == BlockRole::masses ? 1.0 : wanted[0];
   const double ion_mass_amu = wanted[wanted.size() - 2];
@@ -414,7 +412,7 @@ std::int32_t SpeciesReading::ReadTable(std::int32_t index)
       else
         A = C = Q;
     }
-    if (!std::isfinite(A) || !std::isfinite(C))
+    if (!UsableNumber(A) || !UsableNumber(C))
       return L_;
     c.analyticFlag = 1;
     c.analyticCoefficients[0] = A;
@@ -429,6 +427,12 @@ std::int32_t SpeciesReading::ReadTable(std::int32_t index)
   }
   if (!CompleteCrossSectionTable(index))
     return -L_;
+  // The continuation to 10000 eV follows the steepness of the last two points, which can
+  // carry usable numbers beyond any range: a data error at the closing line.
+  const auto points = static_cast<std::size_t>(c.tablePointCount);
+  if (!AllUsable(std::span(c.tableEnergy + 1, points)) ||
+      !AllUsable(std::span(c.tableCrossSection + 1, points)))
+    return L_;
   return LOAD_OK;
 }
 

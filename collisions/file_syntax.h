@@ -3,6 +3,7 @@
 #ifndef ZOLT_COLLISIONS_FILE_SYNTAX_H
 #define ZOLT_COLLISIONS_FILE_SYNTAX_H
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,18 @@ namespace zolt::collisions {
 
 //! Relative agreement of two ion masses that count as the same.
 constexpr double MASS_TOLERANCE = 1e-6;
+
+//! The largest magnitude of a number in a cross-section file. Far beyond any physical value in
+//! the file's units (eV, m2, amu, statistical weights, mobilities), yet small enough that the
+//! engine's products of frequencies, energies and weights stay finite; a larger number is a
+//! value out of range.
+constexpr double MAX_FILE_MAGNITUDE = 1e30;
+
+//! A finite number within MAX_FILE_MAGNITUDE.
+inline bool UsableNumber(double value)
+{
+  return std::fabs(value) <= MAX_FILE_MAGNITUDE; // false for NaN
+}
 
 //! What a keyword line opens.
 enum class BlockRole

@@ -62,7 +62,7 @@ bool ReadFollowing(RecordFile& file, std::span<double> values)
   text::ListReader reader([&file](std::string& record) { return file.ReadRecord(record); });
   if (reader.ReadReals(values) != text::ReadStatus::ok)
     return false;
-  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  return std::all_of(values.begin(), values.end(), UsableNumber);
 }
 
 // Reads the file's blocks into the (emptied) list. False when the 62-name limit was reached.

@@ -1,7 +1,6 @@
 #include "kit/kit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "kit/kit_backend.h"
 #include "kit/kit_model.h"
+#include "kit/number_input.h"
 #include "kit/qt_view.h"
 #include "kit/resources.h"
 
@@ -102,19 +102,11 @@ void SelectByFlags(Control& c, std::span<const std::int32_t> flags)
   }
 }
 
-//! A number as typed: blanks around it allowed, Fortran's D exponent too.
-bool ParseReal(const std::string& text, double& value)
+//! Edit fields that take numbers only, and whether a real.
+bool IsNumberField(const Control& c, bool& real)
 {
-  std::string s(text::TrimBlanks(text));
-  if (s.empty())
-    return false;
-  for (char& c : s)
-    if (c == 'd' || c == 'D')
-      c = 'e';
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && errno != ERANGE;
+  real = c.kind == ControlKind::DoubleField;
+  return real || c.kind == ControlKind::IntegerField;
 }
 
 std::string Rendered(double value, const std::string& format)
@@ -291,9 +283,12 @@ void PostEvent(const KitEvent& event)
 
 void UserSetText(int dialogId, int controlId, const std::string& text)
 {
-  if (MutableControl(dialogId, controlId) == nullptr)
+  const Control* c = MutableControl(dialogId, controlId);
+  if (c == nullptr)
     return;
-  UserEditText(dialogId, controlId, text);
+  bool real = false;
+  UserEditText(
+    dialogId, controlId, IsNumberField(*c, real) ? TypeNumberText(c->text, text, real) : text);
   UserChanged(dialogId, controlId);
 }
 
@@ -339,7 +334,9 @@ void UserSetCell(int dialogId, int controlId, int column, int row, const std::st
   Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr || !c->HasCell(column, row))
     return;
-  c->cells[row - 1][column - 1] = text;
+  std::string& cell = c->cells[row - 1][column - 1];
+  cell = c->columns[column - 1].kind == ControlKind::DoubleField ? TypeNumberText(cell, text, true)
+                                                                 : text;
   UserChanged(dialogId, controlId);
 }
 
@@ -348,6 +345,9 @@ void UserEditText(int dialogId, int controlId, const std::string& text)
   Control* c = MutableControl(dialogId, controlId);
   if (c == nullptr)
     return;
+  bool real = false;
+  if (IsNumberField(*c, real) && ClassifyNumberText(text, real) == NumberInput::Invalid)
+    return; // the field refuses what can become no number
   c->text = c->maxLength > 0 ? text.substr(0, static_cast<std::size_t>(c->maxLength)) : text;
   if (c->kind == ControlKind::ComboEdit) {
     const auto it = std::find(c->items.begin(), c->items.end(), c->text);
@@ -675,11 +675,8 @@ int WDialogGetInteger(int id)
   const Control* c = CurrentControl(id);
   if (c == nullptr)
     return EMPTY_NUMBER;
-  const std::string s(text::TrimBlanks(c->text));
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE)
+  long long v = 0;
+  if (!ReadIntegerText(c->text, v))
     return EMPTY_NUMBER;
   long long clamped = std::clamp<long long>(v, INT32_MIN, INT32_MAX);
   if (c->hasRange)
@@ -699,7 +696,7 @@ double WDialogGetDouble(int id)
 {
   const Control* c = CurrentControl(id);
   double value = 0;
-  if (c == nullptr || !ParseReal(c->text, value))
+  if (c == nullptr || !ReadRealText(c->text, value))
     return EMPTY_NUMBER;
   return value;
 }
@@ -840,7 +837,7 @@ double WGridGetCellDouble(int id, int column, int row)
 {
   const std::string* cell = Cell(id, column, row);
   double value = 0;
-  if (cell == nullptr || !ParseReal(*cell, value))
+  if (cell == nullptr || !ReadRealText(*cell, value))
     return EMPTY_NUMBER;
   return value;
 }

@@ -2,6 +2,8 @@
 #ifndef ZOLT_KIT_KIT_BACKEND_H
 #define ZOLT_KIT_KIT_BACKEND_H
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,13 @@ public:
                           std::string_view title) = 0;
   //! Local time of day [ms].
   virtual int LocalTimeMs();
+  //! Returns when `finished`, set by another thread, is true. A view keeps its windows painted
+  //! and collects the user's actions meanwhile, calling `afterEvents` after each round of
+  //! them; the default only waits.
+  virtual void ServeUntil(const std::atomic<bool>& finished,
+                          const std::function<void()>& afterEvents);
+  //! Called from another thread after it set the flag ServeUntil waits for.
+  virtual void WakeUp() {}
 };
 
 // ---- Functions ---------------------------------------------------------------------------

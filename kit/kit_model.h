@@ -194,6 +194,17 @@ void UserPushButton(int dialogId, int controlId);
 //! A field-changed event for a field that was already updated by UserEditText; `focus` is the
 //! control that has the focus now.
 void UserLeftField(int dialogId, int controlId, int focus);
+//! A click on push button `controlId` of `dialogId`: its push-button event, when the user can
+//! reach the button (shown, enabled, in an open window); false otherwise.
+bool UserClickButton(int dialogId, int controlId);
+//! The Escape key in dialog `dialogId` or one of its tab pages: the push-button event of the
+//! dialog's button 2 (Cancel). False when the dialog has no such button the user can reach.
+bool UserPressEscape(int dialogId);
+//! The Enter key in dialog `dialogId` or one of its tab pages, with the focus on control
+//! `focusControl` of dialog `focusDialog` (0: none): the push-button event of that control
+//! when it is a push button, else of the dialog's default button. False when there is none
+//! the user can reach.
+bool UserPressEnter(int dialogId, int focusDialog, int focusControl);
 
 //! Geometry of dialogs without a Qt view: dialog units to pixels with the base units of an
 //! 8-point dialog font (6 x 13 pixels).

@@ -277,14 +277,8 @@ void SetPeekLimit(int peeks)
 
 void Click(int dialogId, int buttonId)
 {
-  AddAction("click " + Where(dialogId, buttonId), [=] {
-    const Control* c = FindControl(dialogId, buttonId);
-    if (c == nullptr || c->kind != ControlKind::PushButton ||
-        !UserCanReach(dialogId, buttonId, true))
-      return false;
-    UserPushButton(dialogId, buttonId);
-    return true;
-  });
+  AddAction("click " + Where(dialogId, buttonId),
+            [=] { return UserClickButton(dialogId, buttonId); });
 }
 
 void Type(int dialogId, int fieldId, std::string text)
@@ -395,6 +389,18 @@ void MenuSelect(int windowNumber, int itemId)
 {
   AddWindowEvent("choose menu item " + std::to_string(itemId),
                  { EventMenuSelect, windowNumber, itemId, 0 });
+}
+
+void PressEscape(int dialogId)
+{
+  AddAction("press Escape in dialog " + std::to_string(dialogId),
+            [=] { return UserPressEscape(dialogId); });
+}
+
+void PressEnter(int dialogId, int focusDialog, int focusControl)
+{
+  AddAction("press Enter in dialog " + std::to_string(dialogId),
+            [=] { return UserPressEnter(dialogId, focusDialog, focusControl); });
 }
 
 void Resize(int windowNumber, int width, int height)

@@ -87,6 +87,11 @@ void TypeCell(int dialogId, int gridId, int column, int row, std::string text);
 //! The user asks to close window `windowNumber` (its close box or system menu).
 void Close(int windowNumber);
 void MenuSelect(int windowNumber, int itemId);
+//! The Escape key in dialog `dialogId`; it must press the dialog's Cancel button.
+void PressEscape(int dialogId);
+//! The Enter key in dialog `dialogId` with the focus on control `focusControl` of dialog
+//! `focusDialog` (0: none); it must press a button.
+void PressEnter(int dialogId, int focusDialog = 0, int focusControl = 0);
 void Resize(int windowNumber, int width, int height);
 void FrameMouseDown(int windowNumber);
 //! Any event as it stands.

@@ -16,22 +16,26 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include "kit/kit_model.h"
 #include "kit/qt_grid.h"
 #include "kit/qt_text_view.h"
+#include "kit/number_validator.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {
@@ -153,6 +157,7 @@ protected:
                 static_cast<int>(event->position().y()) });
     QWidget::mousePressEvent(event);
   }
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override
   {
     QWidget::resizeEvent(event);
@@ -327,6 +332,23 @@ public:
 
   void Peek() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+  void ServeUntil(const std::atomic<bool>& finished,
+                  const std::function<void()>& afterEvents) override
+  {
+    while (!finished.load()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      if (afterEvents)
+        afterEvents();
+    }
+  }
+
+  // A queued call that does nothing ends the wait of processEvents; Qt posts it thread-safely.
+  void WakeUp() override
+  {
+    QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  }
+
   void MessageBox(std::string_view message, std::string_view title) override
   {
     QMessageBox box(QMessageBox::NoIcon,
@@ -368,6 +390,29 @@ public:
   {
     const auto it = windows_.find(number);
     return it == windows_.end() ? nullptr : it->second.data();
+  }
+
+  //! Escape and Enter that no control of dialog `dialogId` took; true when one pressed a button.
+  bool DialogKey(int dialogId, const QKeyEvent* event) const
+  {
+    const Dialog* d = FindDialog(dialogId);
+    if (d == nullptr || d->parentDialog != 0) // a tab page passes the key to its dialog
+      return false;
+    if (event->key() == Qt::Key_Escape)
+      return UserPressEscape(dialogId);
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+      return false;
+    const QWidget* focus = QApplication::focusWidget();
+    const auto [focus_dialog, focus_control] = FocusedControl(focus);
+    const Control* c = FindControl(focus_dialog, focus_control);
+    // Multi-line text and a grid cell being edited keep Enter for themselves.
+    if (qobject_cast<const QPlainTextEdit*>(focus) != nullptr ||
+        qobject_cast<const QTextEdit*>(focus) != nullptr || (c != nullptr && c->multiLine))
+      return false;
+    for (const QWidget* w = focus; w != nullptr; w = w->parentWidget())
+      if (w != focus && qobject_cast<const QAbstractItemView*>(w) != nullptr)
+        return false;
+    return UserPressEnter(dialogId, focus_dialog, focus_control);
   }
 
 private:
@@ -510,6 +555,8 @@ private:
           edit->setMaxLength(c.maxLength);
         if (c.align == TextAlign::Right)
           edit->setAlignment(Qt::AlignRight);
+        if (c.kind != ControlKind::TextField)
+          RestrictToNumbers(edit, c.kind == ControlKind::DoubleField);
         ConnectEdit(edit, dialogId, id);
         w = edit;
         break;
@@ -589,6 +636,10 @@ private:
       case ControlKind::Grid: {
         auto* table = BuildGridTable(
           c, parent, [&du](int x) { return du.X(x); }, [&du](int y) { return du.Y(y); });
+        std::vector<bool> real_columns;
+        for (const auto& column : c.columns)
+          real_columns.push_back(column.kind == ControlKind::DoubleField);
+        RestrictCellsToNumbers(table, std::move(real_columns));
         QObject::connect(
           table,
           &QTableWidget::cellChanged,
@@ -628,8 +679,19 @@ private:
       if (updating_ || !edit->property("zoltEdited").toBool())
         return;
       edit->setProperty("zoltEdited", false);
+      UserEditText(dialogId, id, ToModel(edit->text())); // as completed on leaving
       UserLeftField(dialogId, id, FocusedControl(dialogId, id));
     });
+  }
+
+  //! Dialog and control whose widget holds `focus`; zeros when none does.
+  std::pair<int, int> FocusedControl(const QWidget* focus) const
+  {
+    if (focus != nullptr)
+      for (const auto& [key, widget] : controls_)
+        if (widget != nullptr && (widget == focus || widget->isAncestorOf(focus)))
+          return key;
+    return { 0, 0 };
   }
 
   //! The control of dialog `dialogId` that has the input focus (`otherwise` when none has).
@@ -770,6 +832,13 @@ private:
   std::map<std::pair<int, int>, QPointer<QWidget>> controls_;
   bool updating_ = false; // set while the view follows the model: no echo back as events
 };
+
+void DialogWidget::keyPressEvent(QKeyEvent* event)
+{
+  if (the_view != nullptr && the_view->DialogKey(dialog_id_, event))
+    return;
+  QWidget::keyPressEvent(event);
+}
 
 void TopWindow::resizeEvent(QResizeEvent* event)
 {

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <span>
+#include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tables/run_tables.h"
 #include "text/free_format.h"
@@ -57,28 +62,116 @@ bool ToInteger(double value, std::int32_t& result)
   return true;
 }
 
-// Opens the settings file for reading; when none exists an empty one is created first (a
-// directory that cannot be written only means the defaults apply).
-bool OpenSettingsFile(std::ifstream& in)
+// Default conditions of run slot 1, by column.
+constexpr std::array<double, run::CONDITION_COUNT + 1> DefaultConditions()
 {
-  in.open(SETTINGS_FILE_NAME, std::ios::binary);
-  if (in.is_open())
-    return true;
-  {
-    std::ofstream create(SETTINGS_FILE_NAME, std::ios::binary | std::ios::app);
+  std::array<double, run::CONDITION_COUNT + 1> slot{};
+  slot[run::COL_ELECTRIC_FIELD_N] = 100.0;
+  slot[run::COL_ANGULAR_FREQUENCY_N] = 0.0;
+  slot[run::COL_MAGNETIC_FIELD_N] = 0.0;
+  slot[run::COL_FIELD_ANGLE] = 90.0;
+  slot[run::COL_GAS_TEMPERATURE] = 300.0;
+  slot[run::COL_EXCITATION_TEMPERATURE] = 0.0;
+  slot[run::COL_IONIZATION_DEGREE] = 0.0;
+  slot[run::COL_ELECTRON_DENSITY] = double(1e18f); // single-precision constant
+  slot[run::COL_SCREENING_ENERGY] = 27.211386245988;
+  slot[run::COL_SHARING_PARAMETER] = 15.0;
+  slot[run::COL_ANGULAR_SCATTERING_MODEL] = 11.0;
+  slot[run::COL_ENERGY_SHARING_MODEL] = 1.0;
+  slot[run::COL_GROWTH_MODEL] = 1.0;
+  slot[run::COL_PARTICLE_COUNT] = 400.0;
+  slot[run::COL_RELAXATION_MULTIPLIER] = 1.0;
+  slot[run::COL_MINIMUM_SIMULATED_TIME] = 20.0;
+  slot[run::COL_MAXIMUM_ENERGY] = 1000.0;
+  slot[run::COL_VELOCITY_INTERVALS] = 200.0;
+  slot[run::COL_RANDOM_GENERATOR] = 4.0;
+  slot[run::COL_ALIGN_T_WITH_B] = 0.0;
+  return slot;
+}
+constexpr std::array<double, run::CONDITION_COUNT + 1> DEFAULT_CONDITIONS = DefaultConditions();
+
+// Default runControl values 1 to 10 (6 to 10 are spare).
+constexpr std::array<double, RUN_CONTROL_COUNT + 1> DefaultRunControl()
+{
+  std::array<double, RUN_CONTROL_COUNT + 1> control{};
+  control[RC_TARGET_ERROR_PERCENT] = 0.1;
+  control[RC_RUN_TIME_LIMIT] = 600.0;
+  control[RC_EXCEPT_DIFFUSION] = 1.0;
+  control[RC_DONT_STOP_SINGLE_RUNS] = 1.0;
+  control[RC_INCLUDE_FAILED_RUNS] = 0.0;
+  return control;
+}
+constexpr std::array<double, RUN_CONTROL_COUNT + 1> DEFAULT_RUN_CONTROL = DefaultRunControl();
+constexpr double DEFAULT_SERIES_FIRST_EN = 100.0;
+constexpr double DEFAULT_SERIES_LAST_EN = 1000.0;
+
+// The writer writes well under 2 KB; a larger file is none of ours.
+constexpr std::size_t MAX_SETTINGS_BYTES = 64 * 1024;
+
+// Opens the settings file, creating it when missing, as a regular file only: the type is
+// checked on the open descriptor, and the open never waits (a FIFO without a writer or reader
+// would block it). Returns -1 for anything else.
+int OpenRegularFile(int access)
+{
+  const int fd =
+    ::open(SETTINGS_FILE_NAME, access | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return -1;
+  struct stat info
+  {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
   }
-  in.clear();
-  in.open(SETTINGS_FILE_NAME, std::ios::binary);
-  return in.is_open();
+  return fd;
+}
+
+// The whole settings file; false when it is no regular file, cannot be read or is larger than
+// any file the writer writes.
+bool ReadSettingsText(std::string& text)
+{
+  const int fd = OpenRegularFile(O_RDONLY);
+  if (fd < 0)
+    return false;
+  text.clear();
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      ok = false;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > MAX_SETTINGS_BYTES) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// A setting read as infinity or not-a-number is taken as unreadable: it gets its default, so
+// that such a value is never run nor written back.
+void FiniteOrDefault(double& value, double defaultValue)
+{
+  if (!std::isfinite(value))
+    value = defaultValue;
 }
 
 // Reads groups 1 to 5; false when the file ends or a value fails before group 5 is complete.
 // Values read before the failure stay in their fields.
 bool ReadSettingsFile()
 {
-  std::ifstream in;
-  if (!OpenSettingsFile(in))
+  std::string text;
+  if (!ReadSettingsText(text))
     return false;
+  std::istringstream in(text);
   text::ListReader reader([&in](std::string& record) { return bool(std::getline(in, record)); });
 
   // Paths are whole lines, so blanks, commas and slashes in them survive.
@@ -109,6 +202,8 @@ bool ReadSettingsFile()
     return false;
   seriesFirstEN = series[2];
   seriesLastEN = series[3];
+  FiniteOrDefault(seriesFirstEN, DEFAULT_SERIES_FIRST_EN);
+  FiniteOrDefault(seriesLastEN, DEFAULT_SERIES_LAST_EN);
   if (!ToInteger(series[4], mixtureSumCheck) || !ToInteger(series[5], extrapolateCrossSections))
     return false;
 
@@ -118,10 +213,14 @@ bool ReadSettingsFile()
   for (int k = 1; k <= RUN_CONTROL_COUNT; ++k)
     group5[run::CONDITION_COUNT + k - 1] = runControl[k];
   const text::ReadStatus group5_status = reader.ReadReals(group5);
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
+  for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
     run::runTable[1][j] = group5[j - 1];
-  for (int k = 1; k <= RUN_CONTROL_COUNT; ++k)
+    FiniteOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j]);
+  }
+  for (int k = 1; k <= RUN_CONTROL_COUNT; ++k) {
     runControl[k] = group5[run::CONDITION_COUNT + k - 1];
+    FiniteOrDefault(runControl[k], DEFAULT_RUN_CONTROL[k]);
+  }
   return group5_status == text::ReadStatus::ok;
 }
 
@@ -179,40 +278,17 @@ void SetDefaultSettings()
   // saveInverseRates and saveErrors have no default.
   seriesRunCount = 10;
   seriesProgression = 1;
-  seriesFirstEN = 100.0;
-  seriesLastEN = 1000.0;
+  seriesFirstEN = DEFAULT_SERIES_FIRST_EN;
+  seriesLastEN = DEFAULT_SERIES_LAST_EN;
   mixtureSumCheck = 1;
   extrapolateCrossSections = 1;
-  runControl[RC_TARGET_ERROR_PERCENT] = 0.1;
-  runControl[RC_RUN_TIME_LIMIT] = 600.0;
-  runControl[RC_EXCEPT_DIFFUSION] = 1.0;
-  runControl[RC_DONT_STOP_SINGLE_RUNS] = 1.0;
-  runControl[RC_INCLUDE_FAILED_RUNS] = 0.0;
-  for (int k = 6; k <= RUN_CONTROL_COUNT; ++k)
-    runControl[k] = 0.0;
+  for (int k = 1; k <= RUN_CONTROL_COUNT; ++k)
+    runControl[k] = DEFAULT_RUN_CONTROL[k];
   coulombUnblockValue = 9418;
 
   double* slot = run::runTable[1];
-  slot[run::COL_ELECTRIC_FIELD_N] = 100.0;
-  slot[run::COL_ANGULAR_FREQUENCY_N] = 0.0;
-  slot[run::COL_MAGNETIC_FIELD_N] = 0.0;
-  slot[run::COL_FIELD_ANGLE] = 90.0;
-  slot[run::COL_GAS_TEMPERATURE] = 300.0;
-  slot[run::COL_EXCITATION_TEMPERATURE] = 0.0;
-  slot[run::COL_IONIZATION_DEGREE] = 0.0;
-  slot[run::COL_ELECTRON_DENSITY] = double(1e18f); // single-precision constant
-  slot[run::COL_SCREENING_ENERGY] = 27.211386245988;
-  slot[run::COL_SHARING_PARAMETER] = 15.0;
-  slot[run::COL_ANGULAR_SCATTERING_MODEL] = 11.0;
-  slot[run::COL_ENERGY_SHARING_MODEL] = 1.0;
-  slot[run::COL_GROWTH_MODEL] = 1.0;
-  slot[run::COL_PARTICLE_COUNT] = 400.0;
-  slot[run::COL_RELAXATION_MULTIPLIER] = 1.0;
-  slot[run::COL_MINIMUM_SIMULATED_TIME] = 20.0;
-  slot[run::COL_MAXIMUM_ENERGY] = 1000.0;
-  slot[run::COL_VELOCITY_INTERVALS] = 200.0;
-  slot[run::COL_RANDOM_GENERATOR] = 4.0;
-  slot[run::COL_ALIGN_T_WITH_B] = 0.0;
+  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
+    slot[j] = DEFAULT_CONDITIONS[j];
   const int species = tables::LoadedSpeciesCount();
   for (int s = 1; s <= species; ++s)
     slot[run::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
@@ -222,9 +298,17 @@ void SetDefaultSettings()
 
 void SaveSettings()
 {
-  std::FILE* file = std::fopen(SETTINGS_FILE_NAME, "wb");
-  if (file == nullptr)
+  const int fd = OpenRegularFile(O_WRONLY);
+  if (fd < 0)
     return;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr || ::ftruncate(fd, 0) != 0) {
+    if (file != nullptr)
+      std::fclose(file);
+    else
+      ::close(fd);
+    return;
+  }
 
   const int slot = run::runCount >= 1 && run::runCount <= run::MAX_RUNS ? run::runCount : 1;
   std::array<std::int32_t, SAVE_OPTION_COUNT> option_values;

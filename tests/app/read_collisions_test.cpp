@@ -150,7 +150,7 @@ TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
       edit->setFocus();
       edit->clear();
       QTest::keyClicks(edit, QString::fromStdString(file));
-      QTest::keyClick(edit, Qt::Key_Return);
+      QTest::keyClick(edit, Qt::Key_Tab); // leaves the field (Enter would press OK)
     } else if (step == 1 && list->count() == 3) {
       step = 2;
       EXPECT_EQ(list->item(2)->text(), "All species");

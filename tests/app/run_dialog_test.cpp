@@ -516,6 +516,30 @@ TEST_F(RunDialogTest, SeriesValuesOfTheRunsCreated)
   ExitAndRun();
 }
 
+TEST_F(RunDialogTest, LettersCannotBeTypedAndEscapeAndEnterCancelAndConfirm)
+{
+  StartWith([] { testing::FakeSpecies(1); });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Type(PAGE_MAIN, ID_FIELD_N, "abc");
+  script::PressEscape(PAGE_MAIN);
+  script::Check([this] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    EXPECT_EQ(run::runCount, 0);
+    EXPECT_TRUE(engine_.calls.empty());
+    EXPECT_EQ(runEditBuffer.conditions.electricFieldN, 100.0) << "not -999";
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Type(PAGE_MAIN, ID_FIELD_N, "12x5");
+  script::PressEnter(RUN_DIALOG, PAGE_MAIN, ID_FIELD_N);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(FieldOfRun(1), 125.0);
+  });
+  ExitAndRun();
+}
+
 TEST_F(RunDialogTest, ExponentialSeriesFromZeroCreatesNothingAndSaysWhy)
 {
   StartWith([] { testing::FakeSpecies(1); });

@@ -146,6 +146,7 @@ void RunTest::SetUp()
   bufferLoaded = 0;
   coulombBlock = 1;
   lastExecutedRun = 0;
+  std::fill(std::begin(run::runSelection), std::end(run::runSelection), 0);
   engine_.Install();
 }
 

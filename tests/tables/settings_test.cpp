@@ -1,13 +1,18 @@
 #include "tables/settings.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tables/run_tables.h"
@@ -123,6 +128,20 @@ protected:
     for (int j = 1; j <= run::CONDITION_COUNT; ++j)
       EXPECT_EQ(run::runTable[1][j], slot1[j]) << "column " << j;
     EXPECT_EQ(tables::particleMass, 9.109383701528e-31);
+  }
+
+  // Runs `action` and fails when it is still blocked after a few seconds; a FIFO's blocked
+  // open is then released by opening the FIFO at both ends, so the test can end.
+  static void ExpectNoBlocking(const std::function<void()>& action, const char* what)
+  {
+    auto done = std::async(std::launch::async, action);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+      return;
+    ADD_FAILURE() << what << " blocked";
+    const int release = ::open(SETTINGS_FILE_NAME, O_RDWR | O_NONBLOCK);
+    if (release >= 0)
+      ::close(release);
+    done.wait();
   }
 
   fs::path home_;
@@ -341,6 +360,67 @@ TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaultsAndIsNotOverwritten)
   ExpectDefaults();
   SaveSettings();
   EXPECT_TRUE(fs::is_directory(SETTINGS_FILE_NAME));
+}
+
+TEST_F(SettingsTest, AFifoADeviceOrAnOversizedFileGivesTheDefaults)
+{
+  const std::string valid = "xs.dat\nout.dat\n0 2 1 1 1 1 0 0 0\n10 1 100 1000 1 1\n"
+                            "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n"
+                            "1 2 3 4 5 6 7 8 9 10\n";
+  const struct
+  {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+    { "FIFO", [] { ASSERT_EQ(::mkfifo(SETTINGS_FILE_NAME, 0600), 0); } },
+    { "endless device", [] { fs::create_symlink("/dev/zero", SETTINGS_FILE_NAME); } },
+    { "a valid file padded to 1 MB",
+      [&valid] { WriteSettingsFile(valid + std::string(1 << 20, '\n')); } },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(SETTINGS_FILE_NAME);
+    c.make();
+    const auto type_before = fs::symlink_status(SETTINGS_FILE_NAME).type();
+    std::error_code no_size; // a FIFO has none
+    const auto size_before = fs::file_size(SETTINGS_FILE_NAME, no_size);
+    ScrambleFields();
+    ExpectNoBlocking(LoadSettings, "reading");
+    ExpectDefaults();
+    ExpectNoBlocking(SaveSettings, "writing");
+    if (type_before == fs::file_type::regular) {
+      EXPECT_LT(fs::file_size(SETTINGS_FILE_NAME), 1000u) << "a regular file is rewritten";
+    } else {
+      EXPECT_EQ(fs::symlink_status(SETTINGS_FILE_NAME).type(), type_before) << "left alone";
+      EXPECT_EQ(fs::file_size(SETTINGS_FILE_NAME, no_size), size_before);
+    }
+  }
+}
+
+TEST_F(SettingsTest, NonFiniteRealsTakeTheirDefaultsAndAreNotWrittenBack)
+{
+  WriteSettingsFile("xs.dat\nout.dat\n0 2 1 1 1 1 0 0 0\n"
+                    "10 1 nan 500 1 1\n"
+                    "Infinity 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 NaN\n"
+                    "5 -inf 0 0 1 0 0 0 0 nan\n");
+  LoadSettings();
+  EXPECT_EQ(crossSectionFileName.Trimmed(), "xs.dat") << "the readable settings are kept";
+  EXPECT_EQ(outputFormat, 2);
+  EXPECT_EQ(seriesFirstEN, 100.0);
+  EXPECT_EQ(seriesLastEN, 500.0);
+  EXPECT_EQ(run::runTable[1][run::COL_ELECTRIC_FIELD_N], 100.0);
+  EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.0);
+  EXPECT_EQ(run::runTable[1][run::COL_RANDOM_GENERATOR], 19.0);
+  EXPECT_EQ(run::runTable[1][run::COL_ALIGN_T_WITH_B], 0.0);
+  EXPECT_EQ(runControl[RC_TARGET_ERROR_PERCENT], 5.0);
+  EXPECT_EQ(runControl[RC_RUN_TIME_LIMIT], 600.0);
+  EXPECT_EQ(runControl[10], 0.0);
+  EXPECT_EQ(tables::particleMass, 7.0) << "no full defaults";
+
+  SaveSettings();
+  const std::string written = ReadSettingsFile();
+  for (const char* bad : { "nan", "NaN", "inf", "Inf" })
+    EXPECT_EQ(written.find(bad), std::string::npos) << bad;
 }
 
 TEST_F(SettingsTest, AWorkingDirectoryThatCannotBeWrittenStillStarts)

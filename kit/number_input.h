@@ -1,0 +1,43 @@
+//! \file What the numeric fields of the kit accept: the text of a number of their kind, or
+//! the beginning of one while the user is typing it, and how such text reads.
+#ifndef ZOLT_KIT_NUMBER_INPUT_H
+#define ZOLT_KIT_NUMBER_INPUT_H
+
+#include <string>
+#include <string_view>
+
+namespace zolt::kit {
+
+// ---- Types -------------------------------------------------------------------------------
+
+//! How a numeric field takes a text.
+enum class NumberInput
+{
+  Acceptable,   //!< a number of the field's kind, or nothing (an empty field)
+  Intermediate, //!< the beginning of one: a sign, a point or an exponent still without digits
+  Invalid,      //!< nothing typed after it can make it a number
+};
+
+// ---- Functions ---------------------------------------------------------------------------
+// A real is an optional sign, digits with an optional decimal point and an optional exponent
+// (E or D, either case) with an optional sign; its value must be a finite double. An integer
+// is an optional sign and digits. Blanks around the number are allowed.
+
+NumberInput ClassifyNumberText(std::string_view text, bool real);
+//! The text a field keeps when the user leaves it: an unfinished end is dropped ("1e-" gives
+//! "1", "-" gives ""); any other text is returned as it is.
+std::string CompleteNumberText(std::string_view text, bool real);
+//! The text of a field holding `old` after the user selected all of it, typed `typed` key by
+//! key (the field refuses a key that would make its text invalid) and left the field. An
+//! acceptable `typed` (empty included) is taken as it stands.
+std::string TypeNumberText(std::string_view old, std::string_view typed, bool real);
+
+//! The value of a real as typed; false for an empty, unfinished or unreadable text.
+bool ReadRealText(std::string_view text, double& value);
+//! The value of an integer as typed (any number of digits: a value beyond the range of long
+//! long saturates); false as above.
+bool ReadIntegerText(std::string_view text, long long& value);
+
+} // namespace zolt::kit
+
+#endif
