@@ -16,6 +16,7 @@
 #include "engine/engine_state.h"
 #include "engine/loaded_gas.h"
 #include "engine/random_generators.h"
+#include "numerics/elementary.h"
 
 namespace zolt::engine {
 
@@ -39,8 +40,8 @@ struct ParticleState
   //! sin and cos of the AC phase word, as the flights and the events read them.
   void RefreshPhase()
   {
-    sinPhi = std::sin(word[W_PHASE]);
-    cosPhi = std::cos(word[W_PHASE]);
+    sinPhi = numerics::Sin(word[W_PHASE]);
+    cosPhi = numerics::Cos(word[W_PHASE]);
   }
 };
 
@@ -146,7 +147,7 @@ void PrepareEventTables(EventTables& tab,
 //! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
 inline double MinusLog(double r)
 {
-  return -std::log(r > DBL_MIN ? r : DBL_MIN);
+  return -numerics::Log(r > DBL_MIN ? r : DBL_MIN);
 }
 
 inline double Norm2(const double* a)
