@@ -40,8 +40,9 @@ struct ParticleState
   //! sin and cos of the AC phase word, as the flights and the events read them.
   void RefreshPhase()
   {
-    sinPhi = numerics::Sin(word[W_PHASE]);
-    cosPhi = numerics::Cos(word[W_PHASE]);
+    const numerics::SineCosine phase = numerics::SinCos(word[W_PHASE]);
+    sinPhi = phase.sin;
+    cosPhi = phase.cos;
   }
 };
 

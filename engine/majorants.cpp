@@ -335,7 +335,8 @@ void CreateInitialEnsemble(EngineState& s, RandomState& rng)
     double* w = s.records[n].word;
     w[W_VL] = numerics::Sin(angle) * speed;
     w[W_VT] = numerics::Cos(angle) * speed;
-    w[W_VX] = std::sqrt(-numerics::Log(r[2]) * kT0) * f.speedPerRootEnergy * numerics::Sin(TWO_PI * r[3]);
+    w[W_VX] =
+      std::sqrt(-numerics::Log(r[2]) * kT0) * f.speedPerRootEnergy * numerics::Sin(TWO_PI * r[3]);
     if (f.acField)
       w[W_PHASE] = (double(n) - 0.5) * PI / double(np);
   }

@@ -64,24 +64,35 @@ inline DoubleDouble TwoProduct(double a, double b)
   return { p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo };
 }
 
-//! c[0] + c[1] x + ... + c[N-1] x^(N-1) by Horner's rule.
+//! x^M for M a power of two, by squaring.
+template<int M>
+inline double PowerOf(double x)
+{
+  if constexpr (M == 1)
+    return x;
+  else
+    return PowerOf<M / 2>(x) * PowerOf<M / 2>(x);
+}
+
+//! c[0] + c[1] x + ... + c[N-1] x^(N-1) by Estrin's scheme (pairs, then pairs of pairs): the
+//! chain of dependent operations grows with log N, not N as with Horner's rule.
+template<int N>
+inline double Polynomial(const double* c, double x)
+{
+  if constexpr (N == 1) {
+    return c[0];
+  } else if constexpr (N == 2) {
+    return c[0] + c[1] * x;
+  } else {
+    constexpr int M = int(std::bit_floor(unsigned(N - 1)));
+    return Polynomial<M>(c, x) + PowerOf<M>(x) * Polynomial<N - M>(c + M, x);
+  }
+}
+
 template<int N>
 inline double Polynomial(const double (&c)[N], double x)
 {
-  double acc = c[N - 1];
-  for (int j = N - 2; j >= 0; --j)
-    acc = acc * x + c[j];
-  return acc;
-}
-
-//! c[1] + c[2] x + ... + c[N-1] x^(N-2): the polynomial without its constant term, over x.
-template<int N>
-inline double PolynomialTail(const double (&c)[N], double x)
-{
-  double acc = c[N - 1];
-  for (int j = N - 2; j >= 1; --j)
-    acc = acc * x + c[j];
-  return acc;
+  return Polynomial<N>(&c[0], x);
 }
 
 //! x rounded to the nearest integer (ties to even), as a double; |x| < 2^51.

@@ -57,13 +57,13 @@ inline constexpr double PIO2_PART1 = 0x1.921fb54400000p+0; // pi/2 in 33-bit pie
 inline constexpr double PIO2_PART2 = 0x1.0b4611a600000p-34; // pi/2 in 33-bit pieces, the last one rounded
 inline constexpr double PIO2_PART3 = 0x1.3198a2e000000p-69; // pi/2 in 33-bit pieces, the last one rounded
 inline constexpr double PIO2_PART4 = 0x1.b839a252049c1p-104; // pi/2 in 33-bit pieces, the last one rounded
+inline constexpr double PIO2_REST1 = 0x1.0b4611a626331p-34; // pi/2 - PIO2_PART1 rounded
 inline constexpr double PIO2_HI = 0x1.921fb54442d18p+0; // pi / 2 rounded
 inline constexpr double PIO2_LO = 0x1.1a62633145c07p-54; // pi / 2 - PIO2_HI
 //! sin x = x + x^3 S(x^2), |x| <= pi/4.
-inline constexpr double SIN_S[7] = {
-  -0x1.5555555555555p-3, 0x1.1111111111067p-7, -0x1.a01a019ffdb80p-13,
-  0x1.71de3a32a2e3ep-19, -0x1.ae642ac897004p-26, 0x1.6108a7fba3ac0p-33,
-  -0x1.9f6991507e550p-41,
+inline constexpr double SIN_S[6] = {
+  -0x1.5555555555549p-3, 0x1.111111110f8a5p-7, -0x1.a01a019c15deap-13,
+  0x1.71de357ad4f91p-19, -0x1.ae5e685a79c5dp-26, 0x1.5d938d566e211p-33,
 };
 //! cos x = 1 - x^2/2 + x^4 C(x^2), |x| <= pi/4.
 inline constexpr double COS_C[6] = {

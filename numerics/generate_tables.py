@@ -191,7 +191,7 @@ def trig_polynomials():
     a = mp.pi / 4 * mp.mpf(1.0001)
     z_max = a * a
     S = fit_rounded(lambda z: (mp.sin(mp.sqrt(z)) - mp.sqrt(z)) / (z * mp.sqrt(z)) if z else mp.mpf(-1) / 6,
-            0, z_max, 6, lambda z: z)
+            0, z_max, 5, lambda z: z)
     S = [rn(c) for c in S]
     report("sin", max_error(
         lambda x: (x + x ** 3 * horner(S, x * x)) / mp.sin(x) - 1 if x else 0, 0, a))
@@ -308,6 +308,7 @@ def main():
     h.append(constant("TWO_OVER_PI", rn(2 / mp.pi), "2 / pi"))
     for k, p in enumerate(pio2):
         h.append(constant(f"PIO2_PART{k + 1}", p, "pi/2 in 33-bit pieces, the last one rounded"))
+    h.append(constant("PIO2_REST1", rn(mp.pi / 2 - mp.mpf(pio2[0])), "pi/2 - PIO2_PART1 rounded"))
     h.append(constant("PIO2_HI", pio2_hi, "pi / 2 rounded"))
     h.append(constant("PIO2_LO", pio2_lo, "pi / 2 - PIO2_HI"))
     h.append("//! sin x = x + x^3 S(x^2), |x| <= pi/4.\n")

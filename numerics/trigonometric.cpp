@@ -19,8 +19,7 @@ namespace {
 using namespace detail;
 
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double PI_OVER_4 = 0x1.921fb54442d18p-1; // pi/4 rounded (just below it)
-constexpr double TINY = 0x1p-27;                   // sin x = tan x = x, cos x = 1 below it
+constexpr double TINY = 0x1p-27; // sin x = tan x = x, cos x = 1 below it
 
 //! x = quadrant pi/2 + (hi + lo), only quadrant mod 4 meaningful.
 struct Reduced
@@ -31,7 +30,7 @@ struct Reduced
 };
 
 //! Reduction of |x| >= 2^20 (finite): frac(|x| 2/pi) from the bits of 2/pi.
-Reduced ReduceLarge(double x)
+[[gnu::noinline]] Reduced ReduceLarge(double x)
 {
   const std::uint64_t ix = Bits(x) & ~(std::uint64_t(1) << 63);
   const int e = int(ix >> 52) - 1075; // |x| = m 2^e, e >= -32
@@ -109,13 +108,21 @@ Reduced ReduceLarge(double x)
   return { x < 0.0 ? -quadrant : quadrant, r.hi, r.lo };
 }
 
-//! x finite with |x| > pi/4.
-Reduced Reduce(double x)
+//! x finite; below pi/4 k is 0 and r = x exactly.
+[[gnu::always_inline]] inline Reduced Reduce(double x)
 {
   if (!(x < 0x1p20 && x > -0x1p20))
     return ReduceLarge(x);
   const double kd = RoundToInteger(x * TWO_OVER_PI);
   const double a = x - kd * PIO2_PART1; // exact: k < 2^20, PART1 has 33 bits
+  // With the rest of pi/2 in one double, r is off by at most about k 2^-86: enough unless
+  // x lies close to a multiple of pi/2, where the rest comes in three pieces instead.
+  const double w = kd * PIO2_REST1;
+  const double rh = a - w;
+  const double ak = kd < 0.0 ? -kd : kd;
+  if ((rh < 0.0 ? -rh : rh) >= ak * 0x1p-24) {
+    return { int(kd), rh, (a - rh) - w };
+  }
   const DoubleDouble s1 = TwoSum(a, -(kd * PIO2_PART2));
   const DoubleDouble s2 = TwoSum(s1.hi, -(kd * PIO2_PART3));
   const DoubleDouble r = FastTwoSum(s2.hi, (s1.lo + s2.lo) - kd * PIO2_PART4);
@@ -123,17 +130,17 @@ Reduced Reduce(double x)
 }
 
 //! sin(x + y) - x for |x| <= pi/4, |y| <= ulp(x), small against x.
-double SinTail(double x, double y)
+[[gnu::always_inline]] inline double SinTail(double x, double y)
 {
   const double z = x * x;
   const double v = z * x;
   // sin(x + y) = x + v S(z) + y (1 - z/2), with S(z) = S0 + z T(z).
-  const double t = PolynomialTail(SIN_S, z);
+  const double t = Polynomial<5>(&SIN_S[1], z);
   return v * SIN_S[0] - (z * (0.5 * y - v * t) - y);
 }
 
 //! cos(x + y) for |x| <= pi/4: w + lo with w = 1 - x^2/2 rounded and lo small against w.
-DoubleDouble CosParts(double x, double y)
+[[gnu::always_inline]] inline DoubleDouble CosParts(double x, double y)
 {
   const DoubleDouble z = TwoProduct(x, x);
   const double hz = 0.5 * z.hi;
@@ -144,12 +151,12 @@ DoubleDouble CosParts(double x, double y)
   return { w, lo };
 }
 
-double SinOf(double x, double y)
+[[gnu::always_inline]] inline double SinOf(double x, double y)
 {
   return x + SinTail(x, y);
 }
 
-double CosOf(double x, double y)
+[[gnu::always_inline]] inline double CosOf(double x, double y)
 {
   const DoubleDouble c = CosParts(x, y);
   return c.hi + c.lo;
@@ -169,6 +176,21 @@ bool IsTinyOrNotFinite(double ax)
   return !(ax >= TINY && ax < std::numeric_limits<double>::infinity());
 }
 
+//! sin x and cos x from sin r and cos r, x = quadrant pi/2 + r; selections, no branches.
+[[gnu::always_inline]] inline SineCosine Rotate(int quadrant, double s, double c)
+{
+  static constexpr double SIGN[2] = { 1.0, -1.0 };
+  const double pair[2] = { s, c };
+  const int odd = quadrant & 1;
+  return { SIGN[(quadrant >> 1) & 1] * pair[odd], SIGN[((quadrant + 1) >> 1) & 1] * pair[1 - odd] };
+}
+
+[[gnu::always_inline]] inline SineCosine SinCosFinite(double x)
+{
+  const Reduced r = Reduce(x);
+  return Rotate(r.quadrant, SinOf(r.hi, r.lo), CosOf(r.hi, r.lo));
+}
+
 } // namespace
 
 double Sin(double x)
@@ -176,19 +198,7 @@ double Sin(double x)
   const double ax = x < 0.0 ? -x : x;
   if (IsTinyOrNotFinite(ax))
     return ax < TINY ? x : NOT_A_NUMBER;
-  if (ax <= PI_OVER_4)
-    return SinOf(x, 0.0);
-  const Reduced r = Reduce(x);
-  switch (r.quadrant & 3) {
-    case 0:
-      return SinOf(r.hi, r.lo);
-    case 1:
-      return CosOf(r.hi, r.lo);
-    case 2:
-      return -SinOf(r.hi, r.lo);
-    default:
-      return -CosOf(r.hi, r.lo);
-  }
+  return SinCosFinite(x).sin;
 }
 
 double Cos(double x)
@@ -196,19 +206,7 @@ double Cos(double x)
   const double ax = x < 0.0 ? -x : x;
   if (IsTinyOrNotFinite(ax))
     return ax < TINY ? 1.0 : NOT_A_NUMBER;
-  if (ax <= PI_OVER_4)
-    return CosOf(x, 0.0);
-  const Reduced r = Reduce(x);
-  switch (r.quadrant & 3) {
-    case 0:
-      return CosOf(r.hi, r.lo);
-    case 1:
-      return -SinOf(r.hi, r.lo);
-    case 2:
-      return -CosOf(r.hi, r.lo);
-    default:
-      return SinOf(r.hi, r.lo);
-  }
+  return SinCosFinite(x).cos;
 }
 
 SineCosine SinCos(double x)
@@ -219,21 +217,7 @@ SineCosine SinCos(double x)
       return { x, 1.0 };
     return { NOT_A_NUMBER, NOT_A_NUMBER };
   }
-  Reduced r{ 0, x, 0.0 };
-  if (ax > PI_OVER_4)
-    r = Reduce(x);
-  const double s = SinOf(r.hi, r.lo);
-  const double c = CosOf(r.hi, r.lo);
-  switch (r.quadrant & 3) {
-    case 0:
-      return { s, c };
-    case 1:
-      return { c, -s };
-    case 2:
-      return { -s, -c };
-    default:
-      return { -c, s };
-  }
+  return SinCosFinite(x);
 }
 
 double Tan(double x)
@@ -241,9 +225,7 @@ double Tan(double x)
   const double ax = x < 0.0 ? -x : x;
   if (IsTinyOrNotFinite(ax))
     return ax < TINY ? x : NOT_A_NUMBER;
-  Reduced r{ 0, x, 0.0 };
-  if (ax > PI_OVER_4)
-    r = Reduce(x);
+  const Reduced r = Reduce(x);
   const double sinTail = SinTail(r.hi, r.lo);
   const DoubleDouble s = FastTwoSum(r.hi, sinTail);
   const DoubleDouble cosParts = CosParts(r.hi, r.lo);

@@ -320,7 +320,7 @@ TEST(ElementaryFunctionsTest, BitsArePinned)
   };
   const Pinned pinned[] = {
     { "Log", [](Inputs& in) { return Log(in.LogUniform(-1022, 1024)); }, 0x87752de3657aef62ULL },
-    { "Log near 1", [](Inputs& in) { return Log(in.Uniform(0.9, 1.1)); }, 0x4f3726a5a4c4c97cULL },
+    { "Log near 1", [](Inputs& in) { return Log(in.Uniform(0.9, 1.1)); }, 0x311b86d6ff792834ULL },
     { "Exp", [](Inputs& in) { return Exp(in.Uniform(-745.0, 709.7)); }, 0xe74108f407b998b5ULL },
     { "Pow",
       [](Inputs& in) {
@@ -328,10 +328,10 @@ TEST(ElementaryFunctionsTest, BitsArePinned)
         return Pow(x, in.Uniform(-3.0, 3.0));
       },
       0xe0da39c067819ae4ULL },
-    { "Sin", [](Inputs& in) { return Sin(in.Uniform(-1e6, 1e6)); }, 0xd3337180356f6416ULL },
-    { "Cos", [](Inputs& in) { return Cos(TWO_PI * in.Unit()); }, 0xf828fbe6716fdaecULL },
-    { "Cos huge", [](Inputs& in) { return Cos(in.LogUniform(20, 1024)); }, 0x340f49e6124b6448ULL },
-    { "Tan", [](Inputs& in) { return Tan(in.Uniform(-4.0, 4.0)); }, 0xb90cc4e74a546082ULL },
+    { "Sin", [](Inputs& in) { return Sin(in.Uniform(-1e6, 1e6)); }, 0x3db5dc1d84090f0dULL },
+    { "Cos", [](Inputs& in) { return Cos(TWO_PI * in.Unit()); }, 0x3ed219b125b35684ULL },
+    { "Cos huge", [](Inputs& in) { return Cos(in.LogUniform(20, 1024)); }, 0xd4501b618380a22fULL },
+    { "Tan", [](Inputs& in) { return Tan(in.Uniform(-4.0, 4.0)); }, 0x31d107285ba07e17ULL },
     { "Atan", [](Inputs& in) { return Atan(in.LogUniform(-30, 30)); }, 0x84636971a4442589ULL },
     { "CubeRoot",
       [](Inputs& in) { return double(CubeRoot(float(in.LogUniform(-120, 120)))); },
