@@ -1,6 +1,7 @@
 // Arctangent: atan x = atan c + atan((x - c) / (1 + x c)) with c the centre of x's cell (16
 // cells per binade from 2^-5 to 2^6), the quotient carried in two doubles; below 2^-5 the
 // polynomial alone, from 2^6 on pi/2 - atan(1/x).
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -60,7 +61,7 @@ double AtanPositive(double x)
 
 double Atan(double x)
 {
-  const double ax = x < 0.0 ? -x : x;
+  const double ax = std::fabs(x);
   if (!(ax >= TINY)) // tiny or NaN
     return x;
   double a;

@@ -5,6 +5,7 @@
 // where that sum would cancel, log1p(x - 1) directly with a longer polynomial.
 // Exp: x = (k / 128) ln 2 + r, exp x = 2^(k/128) e^r with 2^(j/128) from a table.
 // Pow: exp(y log x) with log x carried in two doubles, so that the product is exact enough.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -185,8 +186,8 @@ double Pow(double x, double y)
     return 1.0;
   if (x != x || y != y)
     return x + y;
-  const double ax = x < 0.0 ? -x : x;
-  const double ay = y < 0.0 ? -y : y;
+  const double ax = std::fabs(x);
+  const double ay = std::fabs(y);
   if (ay == INFINITE) {
     if (ax == 1.0)
       return 1.0;

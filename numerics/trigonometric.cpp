@@ -5,6 +5,7 @@
 // closest to a multiple of pi/2 keep their full precision), above by multiplying with the
 // bits of 2/pi in integer arithmetic. Polynomials give sin r and cos r; the tangent is their
 // quotient, each carried in two doubles.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -108,10 +109,10 @@ struct Reduced
   return { x < 0.0 ? -quadrant : quadrant, r.hi, r.lo };
 }
 
-//! x finite; below pi/4 k is 0 and r = x exactly.
-[[gnu::always_inline]] inline Reduced Reduce(double x)
+//! x finite, ax = |x|; below pi/4 k is 0 and r = x exactly.
+[[gnu::always_inline]] inline Reduced Reduce(double x, double ax)
 {
-  if (!(x < 0x1p20 && x > -0x1p20))
+  if (!(ax < 0x1p20))
     return ReduceLarge(x);
   const double kd = RoundToInteger(x * TWO_OVER_PI);
   const double a = x - kd * PIO2_PART1; // exact: k < 2^20, PART1 has 33 bits
@@ -119,8 +120,7 @@ struct Reduced
   // x lies close to a multiple of pi/2, where the rest comes in three pieces instead.
   const double w = kd * PIO2_REST1;
   const double rh = a - w;
-  const double ak = kd < 0.0 ? -kd : kd;
-  if ((rh < 0.0 ? -rh : rh) >= ak * 0x1p-24) {
+  if (std::fabs(rh) >= std::fabs(kd) * 0x1p-24) {
     return { int(kd), rh, (a - rh) - w };
   }
   const DoubleDouble s1 = TwoSum(a, -(kd * PIO2_PART2));
@@ -185,9 +185,9 @@ bool IsTinyOrNotFinite(double ax)
   return { SIGN[(quadrant >> 1) & 1] * pair[odd], SIGN[((quadrant + 1) >> 1) & 1] * pair[1 - odd] };
 }
 
-[[gnu::always_inline]] inline SineCosine SinCosFinite(double x)
+[[gnu::always_inline]] inline SineCosine SinCosFinite(double x, double ax)
 {
-  const Reduced r = Reduce(x);
+  const Reduced r = Reduce(x, ax);
   return Rotate(r.quadrant, SinOf(r.hi, r.lo), CosOf(r.hi, r.lo));
 }
 
@@ -195,37 +195,37 @@ bool IsTinyOrNotFinite(double ax)
 
 double Sin(double x)
 {
-  const double ax = x < 0.0 ? -x : x;
+  const double ax = std::fabs(x);
   if (IsTinyOrNotFinite(ax))
     return ax < TINY ? x : NOT_A_NUMBER;
-  return SinCosFinite(x).sin;
+  return SinCosFinite(x, ax).sin;
 }
 
 double Cos(double x)
 {
-  const double ax = x < 0.0 ? -x : x;
+  const double ax = std::fabs(x);
   if (IsTinyOrNotFinite(ax))
     return ax < TINY ? 1.0 : NOT_A_NUMBER;
-  return SinCosFinite(x).cos;
+  return SinCosFinite(x, ax).cos;
 }
 
 SineCosine SinCos(double x)
 {
-  const double ax = x < 0.0 ? -x : x;
+  const double ax = std::fabs(x);
   if (IsTinyOrNotFinite(ax)) {
     if (ax < TINY)
       return { x, 1.0 };
     return { NOT_A_NUMBER, NOT_A_NUMBER };
   }
-  return SinCosFinite(x);
+  return SinCosFinite(x, ax);
 }
 
 double Tan(double x)
 {
-  const double ax = x < 0.0 ? -x : x;
+  const double ax = std::fabs(x);
   if (IsTinyOrNotFinite(ax))
     return ax < TINY ? x : NOT_A_NUMBER;
-  const Reduced r = Reduce(x);
+  const Reduced r = Reduce(x, ax);
   const double sinTail = SinTail(r.hi, r.lo);
   const DoubleDouble s = FastTwoSum(r.hi, sinTail);
   const DoubleDouble cosParts = CosParts(r.hi, r.lo);
