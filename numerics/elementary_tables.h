@@ -31,10 +31,11 @@ inline constexpr double POW_R[7] = {
   -0x1.5555555481d08p-3, 0x1.2491da2f8044ep-3, -0x1.00017e2fae18fp-3,
   0x1.1d2bb7e71ae85p-3,
 };
-//! Per cell: 1/c rounded, log c as a multiple of 2^-42 plus the rest, 1/c - (1/c rounded).
+//! Per cell of centre c: 1/c rounded, log c as a multiple of 2^-42 plus the rest, 1/c to
+//! 26 bits and 1/c minus that.
 struct LogCell
 {
-  double invc, logcHi, logcLo, invcError;
+  double invc, logcHi, logcLo, invcShort, invcShortRest;
 };
 extern const LogCell LOG_CELLS[128];
 

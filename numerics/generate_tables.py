@@ -137,8 +137,9 @@ def log_tables():
         logc = mp.log(c)
         hi = rn(round_to_multiple(logc, mp.mpf(2) ** -42))
         lo = rn(logc - mp.mpf(hi))
-        dc = rn(1 / c - mp.mpf(invc))
-        rows.append((invc, hi, lo, dc))
+        # 1/c to 26 bits, so that its product with a split double is exact, and the rest.
+        short = rn(round_to_multiple(1 / c, mp.mpf(2) ** (int(mp.floor(mp.log(1 / c, 2))) - 25)))
+        rows.append((invc, hi, lo, short, rn(1 / c - mp.mpf(short))))
     return rows
 
 
@@ -292,8 +293,9 @@ def main():
     h.append(array("LOG_Q", Q))
     h.append("//! log1p(r) = r - r^2 / 2 + r^3 R(r) in a cell, for pow.\n")
     h.append(array("POW_R", R))
-    h.append("//! Per cell: 1/c rounded, log c as a multiple of 2^-42 plus the rest, 1/c - (1/c rounded).\n")
-    h.append("struct LogCell\n{\n  double invc, logcHi, logcLo, invcError;\n};\n")
+    h.append("//! Per cell of centre c: 1/c rounded, log c as a multiple of 2^-42 plus the rest, 1/c to\n"
+             "//! 26 bits and 1/c minus that.\n")
+    h.append("struct LogCell\n{\n  double invc, logcHi, logcLo, invcShort, invcShortRest;\n};\n")
     h.append(f"extern const LogCell LOG_CELLS[{len(log_rows)}];\n\n")
     h.append("// ---- Exponential ----\n")
     h.append(f"inline constexpr int EXP_TABLE_BITS = {EXP_TABLE_BITS};\n")

@@ -107,9 +107,10 @@ DoubleDouble LogDoubleDouble(double x)
     head = kd * LN2_HI + a.cell->logcHi;
     extra = kd * LN2_LO + a.cell->logcLo;
     const double f = a.z - a.c; // exact
-    // r = f / c = f invc + f (1/c - invc), the first product exact in two doubles.
-    const DoubleDouble p = TwoProduct(f, a.cell->invc);
-    const DoubleDouble r = FastTwoSum(p.hi, p.lo + f * a.cell->invcError);
+    // r = f / c = f s + f (1/c - s) with s = 1/c to 26 bits: f s is exact in two products.
+    const DoubleDouble fs = Split(f);
+    const double s = a.cell->invcShort;
+    const DoubleDouble r = FastTwoSum(fs.hi * s, fs.lo * s + f * a.cell->invcShortRest);
     rh = r.hi;
     rl = r.lo;
   }
