@@ -1,4 +1,6 @@
 // Starts the program: the Qt application that the kit's view needs, then the main program.
+#include <clocale>
+
 #include <QApplication>
 #include <QIcon>
 
@@ -8,6 +10,9 @@
 int main(int argc, char** argv)
 {
   QApplication application(argc, argv);
+  // Qt adopts the user's locale; numbers are read and written with a decimal point whatever
+  // the locale says (fields, settings, the output file and plot labels).
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("ZOLT");
   QApplication::setWindowIcon(QIcon(":/resources/icon.png"));
   zolt::app::MainWindowLoop();

@@ -7,6 +7,7 @@
 
 #include "app/run_driver.h"
 #include "kit/kit.h"
+#include "numerics/elementary.h"
 #include "tables/collision_tables.h"
 #include "tables/settings.h"
 #include "text/free_format.h"
@@ -783,7 +784,7 @@ double SeriesFieldN(int progression, int k, int n, double first, double last, do
     case SERIES_QUADRATIC:
       return first + t * t * (last - first);
     case SERIES_EXPONENTIAL:
-      return std::exp((1.0 - t) * std::log(first) + t * std::log(last));
+      return numerics::Exp((1.0 - t) * numerics::Log(first) + t * numerics::Log(last));
     default:
       return single;
   }

@@ -57,7 +57,8 @@ std::vector<std::string> SplitList(const std::string& s)
                "  [--sharing eV] [--scattering 11] [--sharing-model 1] [--growth 1]\n"
                "  [--particles 400] [--relaxation 1] [--min-time 20] [--max-energy eV]\n"
                "  [--intervals 200] [--generator 4] [--align 0] [--seed N] [--chunks N]\n"
-               "  [--save FILE [--layout 1..4]]\n",
+               "  [--save FILE [--layout 1..4]]\n"
+               "  [--digits 6] (significant digits of the results; 17 shows every bit)\n",
                message);
   std::exit(2);
 }
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
   run::PutRunConditions(1, c);
   run::InitResultLabels();
 
-  const long seed = options.count("seed") ? std::atol(options["seed"].c_str()) : 12345;
+  const long long seed = options.count("seed") ? std::atoll(options["seed"].c_str()) : 12345;
   engine::SeedStandardUniform(engine::programRandom,
                               std::int32_t(1 + seed % 2147483561),
                               std::int32_t(1 + (seed * 7919) % 2147483397));
@@ -192,18 +193,26 @@ int main(int argc, char** argv)
     }
   }
 
+  // Results with 6 and errors with 3 significant digits, or both with --digits.
+  const int digits = integer("digits", 0);
+  const int valueDigits = digits > 0 ? digits : 6;
+  const int errorDigits = digits > 0 ? digits : 3;
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
     if (run::resultLabels[q].IsBlank())
       continue;
-    std::printf("%s = %.6g %.3g\n",
+    std::printf("%s = %.*g %.*g\n",
                 run::resultLabels[q].Trimmed().c_str(),
+                valueDigits,
                 run::resultTable[1][q],
+                errorDigits,
                 run::resultTable[1][q + run::ERROR_OFFSET]);
   }
   for (int p = 1; p <= tables::collisionCount; ++p)
-    std::printf("%s = %.6g %.3g\n",
+    std::printf("%s = %.*g %.*g\n",
                 tables::collisions[p].collisionLabel.Trimmed().c_str(),
+                valueDigits,
                 run::rateCoefficients[1][p][1],
+                errorDigits,
                 run::rateCoefficients[1][p][2]);
   const auto events = engine::engineState.step.gasEventCount;
   std::printf("status = %d\n", int(run::resultTable[1][run::RQ_STATUS]));

@@ -9,6 +9,7 @@
 #include "collisions/file_syntax.h"
 #include "collisions/record_file.h"
 #include "collisions/table_completion.h"
+#include "numerics/elementary.h"
 #include "tables/collision_tables.h"
 #include "tables/settings.h"
 #include "text/free_format.h"
@@ -400,7 +401,7 @@ std::int32_t SpeciesReading::ReadTable(std::int32_t index)
     if (std::fabs(P + 0.5) > 1e-6) {
       const double Z = P < -0.5 ? 1.0 / ANALYTIC_END_EV : ANALYTIC_END_EV;
       A = Q;
-      C = Q * std::pow(Z, P + 0.5);
+      C = Q * numerics::Pow(Z, P + 0.5);
     } else {
       // Q is a mobility: constant collision frequency from the ion's reduced mass.
       const double R = species_.speciesMassRatio;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/elementary.h"
 #include "tables/collision_tables.h"
 
 namespace zolt::collisions {
@@ -58,12 +59,12 @@ bool CompleteCrossSectionTable(std::int32_t collisionIndex)
   // Power-law continuation through the last two points; 1/E when they give no slope.
   double g = -1.0;
   if (n >= 3 && 0 < E[n - 1] && E[n - 1] < E[n] && S[n] > 0 && S[n - 1] > 0)
-    g = std::log(S[n] / S[n - 1]) / std::log(E[n] / E[n - 1]);
+    g = numerics::Log(S[n] / S[n - 1]) / numerics::Log(E[n] / E[n - 1]);
   if (n >= 3 && n == MAX_TABLE_POINTS)
     return fail();
   while (E[n] < CONTINUATION_END_EV) {
     E[n + 1] = CONTINUATION_FACTOR * E[n];
-    S[n + 1] = S[n] * std::pow(E[n + 1] / E[n], g);
+    S[n + 1] = S[n] * numerics::Pow(E[n + 1] / E[n], g);
     ++n;
     if (n == MAX_TABLE_POINTS)
       return fail();

@@ -10,6 +10,7 @@
 #include "engine/result_storage.h"
 #include "engine/step_loop.h"
 #include "engine/transport_results.h"
+#include "numerics/elementary.h"
 #include "tables/truncation.h"
 
 namespace zolt::engine {
@@ -45,8 +46,8 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
   f.acField = std::abs(c.angularFrequencyN) > FLAG_THRESHOLD;
   f.magneticField = std::abs(c.magneticFieldN) > FLAG_THRESHOLD;
   const double angle = c.fieldAngle * PI / 180.0;
-  f.sinAngle = std::sin(angle);
-  f.cosAngle = std::cos(angle);
+  f.sinAngle = numerics::Sin(angle);
+  f.cosAngle = numerics::Cos(angle);
   if (std::abs(f.cosAngle) < COSINE_CUT)
     f.cosAngle = 0.0;
   f.parallelComponent = c.alignTWithB != 1 && std::abs(f.cosAngle) > FLAG_THRESHOLD;

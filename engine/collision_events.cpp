@@ -8,6 +8,7 @@
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"
+#include "numerics/elementary.h"
 
 namespace zolt::engine {
 
@@ -62,7 +63,7 @@ void ScatterCoulombBorn(EventContext& c,
     cosChi = 1.0 - 2.0 * xi * r1 / (1.0 - r1 + xi);
   } else {
     const double ratio = std::abs((1.0 - q) / (1.0 + q));
-    cosChi = (1.0 + q) * (1.0 + q) / (2.0 * q) * (1.0 - std::pow(ratio, 2.0 * r1)) - 1.0;
+    cosChi = (1.0 + q) * (1.0 + q) / (2.0 * q) * (1.0 - numerics::Pow(ratio, 2.0 * r1)) - 1.0;
   }
   if (!(q > 0.0)) {
     // Nothing left of the relative motion: the particle moves with the centre of mass.
@@ -98,7 +99,7 @@ void ShareIonizationEnergy(EventContext& c, ParticleState& p)
       if (!(y > OPAL_SPEED_FLOOR))
         y = OPAL_SPEED_FLOOR;
       const double r = Draw(c);
-      F = std::sqrt(std::tan(r * std::atan(0.5 * y * y))) / y;
+      F = std::sqrt(numerics::Tan(r * numerics::Atan(0.5 * y * y))) / y;
       break;
     }
     case 4:
@@ -263,7 +264,7 @@ double CoulombDenominator(double x)
       d = d * -y + 1.0 / double((m + 1) * (m + 2));
     return d;
   }
-  return std::log(1.0 / x + 1.0) * x * (x + 1.0) - x;
+  return numerics::Log(1.0 / x + 1.0) * x * (x + 1.0) - x;
 }
 
 double CoulombCrossSectionRatio(double x)
@@ -332,7 +333,7 @@ void ProcessFrequencies(EventTables& tab,
   if (analytic) {
     for (int j = tab.groupAnalyticEnd[g - 1]; j < tab.groupAnalyticEnd[g]; ++j) {
       const int k = tab.analyticList[j];
-      const double x = tab.analyticScale[k] * std::pow(E, tab.analyticPower[k]) * gSpeed;
+      const double x = tab.analyticScale[k] * numerics::Pow(E, tab.analyticPower[k]) * gSpeed;
       // At E = 0 a negative power gives no number; the cap is the limit there.
       nu[k] += x < tab.analyticCap[k] ? x : tab.analyticCap[k];
     }
@@ -379,8 +380,9 @@ void DrawIsotropic(EventContext& c, double speed, double d[3])
   const double r2 = Draw(c);
   const double st = 2.0 * std::sqrt(PositivePart(r * (1.0 - r)));
   d[0] = speed * (1.0 - 2.0 * r);
-  d[1] = speed * (st * std::sin(TWO_PI * r2));
-  d[2] = speed * (st * std::cos(TWO_PI * r2));
+  const numerics::SineCosine turn = numerics::SinCos(TWO_PI * r2);
+  d[1] = speed * (st * turn.sin);
+  d[2] = speed * (st * turn.cos);
 }
 
 void ScatterIsotropic(EventContext& c, double v[3], const double vcm[3], double speed)
@@ -449,9 +451,10 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     const double sigma = tab.groupThermalSpeed[g];
     const double a = std::sqrt(MinusLog(r1));
     const double b = std::sqrt(MinusLog(r3));
-    V[0] = sigma * (a * std::sin(TWO_PI * r2));
-    V[1] = sigma * (a * std::cos(TWO_PI * r2));
-    V[2] = sigma * (b * std::sin(TWO_PI * r4));
+    const numerics::SineCosine turn = numerics::SinCos(TWO_PI * r2);
+    V[0] = sigma * (a * turn.sin);
+    V[1] = sigma * (a * turn.cos);
+    V[2] = sigma * (b * numerics::Sin(TWO_PI * r4));
   }
 
   double* v = p.v();

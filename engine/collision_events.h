@@ -16,6 +16,7 @@
 #include "engine/engine_state.h"
 #include "engine/loaded_gas.h"
 #include "engine/random_generators.h"
+#include "numerics/elementary.h"
 
 namespace zolt::engine {
 
@@ -39,8 +40,9 @@ struct ParticleState
   //! sin and cos of the AC phase word, as the flights and the events read them.
   void RefreshPhase()
   {
-    sinPhi = std::sin(word[W_PHASE]);
-    cosPhi = std::cos(word[W_PHASE]);
+    const numerics::SineCosine phase = numerics::SinCos(word[W_PHASE]);
+    sinPhi = phase.sin;
+    cosPhi = phase.cos;
   }
 };
 
@@ -146,7 +148,7 @@ void PrepareEventTables(EventTables& tab,
 //! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
 inline double MinusLog(double r)
 {
-  return -std::log(r > DBL_MIN ? r : DBL_MIN);
+  return -numerics::Log(r > DBL_MIN ? r : DBL_MIN);
 }
 
 inline double Norm2(const double* a)

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "numerics/elementary.h"
+
 namespace zolt::engine {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 double BoltzmannFactor(double energy, double kT)
 {
   if (kT > 0.0)
-    return std::exp(energy / (-kT));
+    return numerics::Exp(energy / (-kT));
   return energy > 0.0 ? 0.0 : 1.0;
 }
 

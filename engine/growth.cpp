@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/sampling.h"
+#include "numerics/elementary.h"
 
 namespace zolt::engine {
 
@@ -189,7 +190,8 @@ void CoulombDeflect(double v[3],
     return;
 
   const double b0 = COULOMB_NUMERATOR / (G * G * COULOMB_DENOMINATOR);
-  const double lnL = std::log(std::sqrt(electronTemperature * PERMITTIVITY_F / CHARGE_F / ne) / b0);
+  const double lnL =
+    numerics::Log(std::sqrt(electronTemperature * PERMITTIVITY_F / CHARGE_F / ne) / b0);
   const double L = lnL > 1.0 ? lnL : 1.0;
   const double chance = 1.0 - G * FOUR_PI_F * nc * (b0 * b0) * (2.0 * L - 1.0) / eeFrequency;
   const double c = chance > 0.0 ? std::sqrt(std::min(chance, 1.0)) : 0.0;
@@ -217,8 +219,9 @@ void CoulombDeflect(double v[3],
     eb[1] = g1 * g2 / P;
     eb[2] = g1 * g3 / P;
   }
-  const double sp = std::sin(psi);
-  const double cp = std::cos(psi);
+  const numerics::SineCosine turn = numerics::SinCos(psi);
+  const double sp = turn.sin;
+  const double cp = turn.cos;
   const double gn[3] = { g1, g2, g3 };
   for (int a = 0; a < 3; ++a)
     v[a] = 0.5 * (v[a] + u[a] + G * (c * gn[a] + sn * (sp * ea[a] + cp * eb[a])));
@@ -228,7 +231,7 @@ double ElectronElectronFrequency(double electronTemperature, double nc, double n
 {
   const double lambda2 = electronTemperature * PERMITTIVITY / ELEMENTARY_CHARGE_C / ne;
   const double ND = ne * FOUR_PI_OVER_3 * std::sqrt(lambda2) * lambda2;
-  const double nu = (nc / ne) * std::log(9.0 * ND) / ND *
+  const double nu = (nc / ne) * numerics::Log(9.0 * ND) / ND *
                     std::sqrt(ne / PERMITTIVITY / ELECTRON_MASS) * ELEMENTARY_CHARGE_C;
   return nu > 0.0 && std::isfinite(nu) ? nu : 0.0;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/collision_events.h"
+#include "numerics/elementary.h"
 
 namespace zolt::engine {
 
@@ -25,7 +26,7 @@ double AnalyticSigmaRootE(const tables::CollisionRecord& c, double E)
   const double A = c.analyticCoefficients[0];
   const double B = c.analyticCoefficients[1];
   const double C = c.analyticCoefficients[2];
-  return std::min(std::pow(E, B + 0.5) * A, C);
+  return std::min(numerics::Pow(E, B + 0.5) * A, C);
 }
 
 //! Collision frequency of a group at a grid energy E (grid point i) as the majorant takes it:
@@ -329,12 +330,13 @@ void CreateInitialEnsemble(EngineState& s, RandomState& rng)
       NextUniform(rng, choice, s.uniformValue);
       u = s.uniformValue;
     }
-    const double speed = std::sqrt(-kT0 * std::log(r[0])) * f.speedPerRootEnergy;
+    const double speed = std::sqrt(-kT0 * numerics::Log(r[0])) * f.speedPerRootEnergy;
     const double angle = TWO_PI * r[1];
     double* w = s.records[n].word;
-    w[W_VL] = std::sin(angle) * speed;
-    w[W_VT] = std::cos(angle) * speed;
-    w[W_VX] = std::sqrt(-std::log(r[2]) * kT0) * f.speedPerRootEnergy * std::sin(TWO_PI * r[3]);
+    w[W_VL] = numerics::Sin(angle) * speed;
+    w[W_VT] = numerics::Cos(angle) * speed;
+    w[W_VX] =
+      std::sqrt(-numerics::Log(r[2]) * kT0) * f.speedPerRootEnergy * numerics::Sin(TWO_PI * r[3]);
     if (f.acField)
       w[W_PHASE] = (double(n) - 0.5) * PI / double(np);
   }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "numerics/elementary.h"
+
 namespace zolt::engine {
 
 namespace {
@@ -113,8 +115,9 @@ AngleFunctions OfAngle(double theta)
     r.cos = 1.0 - t2 * c2;
     return r;
   }
-  r.sin = std::sin(theta);
-  r.cos = std::cos(theta);
+  const numerics::SineCosine turn = numerics::SinCos(theta);
+  r.sin = turn.sin;
+  r.cos = turn.cos;
   // 1 - cos without cancellation near multiples of 2 pi.
   const double oneMinusCos = r.cos > 0.0 ? r.sin * r.sin / (1.0 + r.cos) : 1.0 - r.cos;
   r.s1 = r.sin / theta;
@@ -316,8 +319,9 @@ void RotateVelocity(double out[3], const double c[3], double cosChi, double psi)
   if (cosChi < -1.0)
     cosChi = -1.0;
   const double sinChi = std::sqrt(std::max(1.0 - cosChi * cosChi, 0.0));
-  const double sp = std::sin(psi);
-  const double cp = std::cos(psi);
+  const numerics::SineCosine turn = numerics::SinCos(psi);
+  const double sp = turn.sin;
+  const double cp = turn.cos;
   if (std::abs(c2) > std::abs(c3)) {
     const double f = std::sqrt(c1 * c1 + c2 * c2);
     out[0] = c1 * cosChi + (c3 * c1 * cp + c2 * g * sp) * sinChi / f;

@@ -1,9 +1,12 @@
 #include "text/free_format.h"
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -13,6 +16,21 @@ namespace zolt::text {
 namespace {
 
 // ---- Scanning ----------------------------------------------------------------------------
+
+// A well-formed decimal number (sign, digits, point, exponent) to the nearest double. The C
+// library's strtod rounds once on every target; libstdc++'s from_chars rounds twice through
+// the x87 registers of 32-bit x86 and then reads some numbers one ulp off. The "C" locale
+// keeps the point the decimal separator whatever locale the program runs in.
+std::errc ReadDecimal(const std::string& text, double& value)
+{
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  char* end = nullptr;
+  errno = 0;
+  value = strtod_l(text.c_str(), &end, c_locale);
+  if (end != text.c_str() + text.size())
+    return std::errc::invalid_argument;
+  return errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+}
 
 enum class ItemKind
 {
@@ -206,10 +224,10 @@ bool ParseReal(std::string_view token, double& value)
   }
 
   double parsed = 0.0;
-  const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), parsed);
-  if (result.ptr != normal.data() + normal.size())
+  const std::errc status = ReadDecimal(normal, parsed);
+  if (status == std::errc::invalid_argument)
     return false;
-  if (result.ec == std::errc::result_out_of_range) {
+  if (status == std::errc::result_out_of_range) {
     // Too small for a double reads as zero; too large is no value.
     const long leading = first_nonzero_integer >= 0 ? integer_digits - first_nonzero_integer - 1
                                                     : -first_nonzero_fraction;
@@ -219,8 +237,6 @@ bool ParseReal(std::string_view token, double& value)
     value = negative ? -0.0 : 0.0;
     return true;
   }
-  if (result.ec != std::errc())
-    return false;
   value = IsDenormal(parsed) ? (negative ? -0.0 : 0.0) : parsed;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/elementary.h"
 #include "output/plot_data/plot_sets.h"
 #include "tables/collision_tables.h"
 
@@ -53,8 +54,8 @@ CrossSectionPlot ComputeCrossSectionPlot()
       plot.points = std::max(plot.points, ANALYTIC_POINTS);
       plot.xmin = std::min(plot.xmin, 0.0001);
       plot.xmax = std::max(plot.xmax, HIGHEST_ENERGY);
-      const double s1 = std::min(A * std::pow(LOWEST_ENERGY, B), C / ROOT_OF_LOWEST_ENERGY);
-      const double s2 = std::min(A * std::pow(HIGHEST_ENERGY, B), C / 100.0);
+      const double s1 = std::min(A * numerics::Pow(LOWEST_ENERGY, B), C / ROOT_OF_LOWEST_ENERGY);
+      const double s2 = std::min(A * numerics::Pow(HIGHEST_ENERGY, B), C / 100.0);
       plot.ymin = std::min({ plot.ymin, s1, s2 });
       plot.ymax = std::max({ plot.ymax, s1, s2 });
     }
@@ -89,9 +90,9 @@ void FillCrossSectionSet(const CrossSectionPlot& plot,
     const double A = c.analyticCoefficients[0], B = c.analyticCoefficients[1],
                  C = c.analyticCoefficients[2];
     for (int k = 0; k < P; ++k) {
-      const float E = float(LOWEST_ENERGY * std::exp(k * ANALYTIC_LOG_SPAN / (P - 1)));
+      const float E = float(LOWEST_ENERGY * numerics::Exp(k * ANALYTIC_LOG_SPAN / (P - 1)));
       x[k] = E;
-      y[k] = float(std::min(A * std::pow(double(E), B), C / double(std::sqrt(E))));
+      y[k] = float(std::min(A * numerics::Pow(double(E), B), C / double(std::sqrt(E))));
     }
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numerics/elementary.h"
+
 namespace zolt::plot {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 //! precision); power and product in double precision, the result rounded to single.
 float LogStep(float lower, float ratio, double exponent)
 {
-  return float(double(lower) * std::pow(double(ratio), exponent));
+  return float(double(lower) * numerics::Pow(double(ratio), exponent));
 }
 
 //! What a linear step of F changes.
@@ -54,7 +56,7 @@ void ZoomByF(float& lower, float& upper, bool widen, bool log, LinearZoom linear
 void ZoomCrossSections(float& lower, float& upper, bool widen, bool log)
 {
   if (log)
-    lower = widen ? lower * std::sqrt(lower / upper) : lower * std::cbrt(upper / lower);
+    lower = widen ? lower * std::sqrt(lower / upper) : lower * numerics::CubeRoot(upper / lower);
   else
     upper = widen ? CROSS_SECTION_ZOOM * upper : upper / CROSS_SECTION_ZOOM;
 }

@@ -110,6 +110,11 @@ TEST(FreeFormatTest, ParsesNumberForms)
     { "4.9406564584124654e-324", 0.0 },
     { "1e-310", 0.0 },
     { "2.2250738585072014e-308", 2.2250738585072014e-308 },
+    // Rounded once to the nearest double on every target (a double rounding through x87
+    // registers gives the neighbour of each).
+    { "41029111437511e22", 4.1029111437511004e+35 },
+    { "827309153817578e18", 8.2730915381757793e+32 },
+    { "4.05325730016282e+27", 4.0532573001628203e+27 },
     { "Infinity", std::numeric_limits<double>::infinity() },
     { "-inf", -std::numeric_limits<double>::infinity() },
   };

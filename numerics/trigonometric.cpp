@@ -1,0 +1,238 @@
+// Sine, cosine and tangent.
+//
+// The argument is reduced to x = k pi/2 + r, |r| <= pi/4, with r carried in two doubles:
+// below 2^20 by subtracting k pi/2 in four pieces (152 bits of pi/2, so even the doubles
+// closest to a multiple of pi/2 keep their full precision), above by multiplying with the
+// bits of 2/pi in integer arithmetic. Polynomials give sin r and cos r; the tangent is their
+// quotient, each carried in two doubles.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "numerics/double_double.h"
+#include "numerics/elementary.h"
+#include "numerics/elementary_tables.h"
+
+namespace zolt::numerics {
+
+namespace {
+
+using namespace detail;
+
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+constexpr double TINY = 0x1p-27; // sin x = tan x = x, cos x = 1 below it
+
+//! x = quadrant pi/2 + (hi + lo), only quadrant mod 4 meaningful.
+struct Reduced
+{
+  int quadrant;
+  double hi;
+  double lo;
+};
+
+//! Reduction of |x| >= 2^20 (finite): frac(|x| 2/pi) from the bits of 2/pi.
+[[gnu::noinline]] Reduced ReduceLarge(double x)
+{
+  const std::uint64_t ix = Bits(x) & ~(std::uint64_t(1) << 63);
+  const int e = int(ix >> 52) - 1075; // |x| = m 2^e, e >= -32
+  const std::uint64_t m = (ix & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+
+  // Bits of 2/pi from bit index e - 1 on (bit i weighs 2^-i): the earlier ones add multiples
+  // of 4 to |x| 2/pi. Table bit j holds bit index j - 63 (two leading words of zeros).
+  const int first = e + 62;
+  const int word = first / 32;
+  const int shift = first % 32;
+  std::uint32_t window[6]; // least significant first
+  for (int q = 0; q < 6; ++q) {
+    const std::uint32_t a = TWO_OVER_PI_WORDS[word + 5 - q];
+    const std::uint32_t b = TWO_OVER_PI_WORDS[word + 6 - q];
+    window[q] = shift == 0 ? a : (a << shift) | (b >> (32 - shift));
+  }
+
+  // product = m window (245 bits), and |x| 2/pi = product 2^-190 modulo 4.
+  std::uint32_t product[8];
+  const std::uint64_t mLow = m & 0xFFFFFFFFu;
+  const std::uint64_t mHigh = m >> 32;
+  std::uint64_t carry = 0;
+  for (int q = 0; q < 6; ++q) {
+    const std::uint64_t t = mLow * window[q] + carry;
+    product[q] = std::uint32_t(t);
+    carry = t >> 32;
+  }
+  product[6] = std::uint32_t(carry);
+  carry = 0;
+  for (int q = 0; q < 6; ++q) {
+    const std::uint64_t t = mHigh * window[q] + product[q + 1] + carry;
+    product[q + 1] = std::uint32_t(t);
+    carry = t >> 32;
+  }
+  product[7] = std::uint32_t(carry);
+
+  const std::uint64_t high = (std::uint64_t(product[5]) << 32) | product[4]; // bits 191..128
+  const std::uint64_t middle = (std::uint64_t(product[3]) << 32) | product[2];
+  const std::uint64_t low = (std::uint64_t(product[1]) << 32) | product[0];
+  int quadrant = int(high >> 62);
+  // The fraction's first 128 bits (bits 189..62).
+  std::uint64_t f1 = (high << 2) | (middle >> 62);
+  std::uint64_t f2 = (middle << 2) | (low >> 62);
+  bool negated = false;
+  if (f1 >> 63) { // fraction >= 1/2: take fraction - 1
+    ++quadrant;
+    negated = true;
+    f2 = ~f2 + 1;
+    f1 = ~f1 + (f2 == 0 ? 1 : 0);
+  }
+  int scale = 0; // the fraction is (f1 2^64 + f2) 2^-(128 + scale)
+  if (f1 == 0) {
+    f1 = f2;
+    f2 = 0;
+    scale = 64;
+    if (f1 == 0) // a multiple of pi/2: no finite double is one
+      return { x < 0.0 ? -quadrant : quadrant, 0.0, 0.0 };
+  }
+  const int lead = __builtin_clzll(f1);
+  if (lead > 0) {
+    f1 = (f1 << lead) | (f2 >> (64 - lead));
+    f2 <<= lead;
+    scale += lead;
+  }
+  const double fh = double(f1 >> 11) * PowerOfTwo(-53 - scale);
+  const double fl = double(((f1 & 0x7FF) << 42) | (f2 >> 22)) * PowerOfTwo(-106 - scale);
+
+  // r = fraction pi/2.
+  DoubleDouble r = TwoProduct(fh, PIO2_HI);
+  r = FastTwoSum(r.hi, r.lo + (fh * PIO2_LO + fl * PIO2_HI));
+  if (negated != (x < 0.0)) {
+    r.hi = -r.hi;
+    r.lo = -r.lo;
+  }
+  return { x < 0.0 ? -quadrant : quadrant, r.hi, r.lo };
+}
+
+//! x finite, ax = |x|; below pi/4 k is 0 and r = x exactly.
+[[gnu::always_inline]] inline Reduced Reduce(double x, double ax)
+{
+  if (!(ax < 0x1p20))
+    return ReduceLarge(x);
+  const double kd = RoundToInteger(x * TWO_OVER_PI);
+  const double a = x - kd * PIO2_PART1; // exact: k < 2^20, PART1 has 33 bits
+  // With the rest of pi/2 in one double, r is off by at most about k 2^-86: enough unless
+  // x lies close to a multiple of pi/2, where the rest comes in three pieces instead.
+  const double w = kd * PIO2_REST1;
+  const double rh = a - w;
+  if (std::fabs(rh) >= std::fabs(kd) * 0x1p-24) {
+    return { int(kd), rh, (a - rh) - w };
+  }
+  const DoubleDouble s1 = TwoSum(a, -(kd * PIO2_PART2));
+  const DoubleDouble s2 = TwoSum(s1.hi, -(kd * PIO2_PART3));
+  const DoubleDouble r = FastTwoSum(s2.hi, (s1.lo + s2.lo) - kd * PIO2_PART4);
+  return { int(kd), r.hi, r.lo };
+}
+
+//! sin(x + y) - x for |x| <= pi/4, |y| <= ulp(x), small against x.
+[[gnu::always_inline]] inline double SinTail(double x, double y)
+{
+  const double z = x * x;
+  const double v = z * x;
+  // sin(x + y) = x + v S(z) + y (1 - z/2), with S(z) = S0 + z T(z).
+  const double t = Polynomial<5>(&SIN_S[1], z);
+  return v * SIN_S[0] - (z * (0.5 * y - v * t) - y);
+}
+
+//! cos(x + y) for |x| <= pi/4: w + lo with w = 1 - x^2/2 rounded and lo small against w.
+[[gnu::always_inline]] inline DoubleDouble CosParts(double x, double y)
+{
+  const DoubleDouble z = TwoProduct(x, x);
+  const double hz = 0.5 * z.hi;
+  const double w = 1.0 - hz;
+  // cos(x + y) = 1 - x^2/2 + x^4 C(x^2) - x y
+  const double lo =
+    ((1.0 - w) - hz) + (z.hi * z.hi * Polynomial(COS_C, z.hi) - (x * y + 0.5 * z.lo));
+  return { w, lo };
+}
+
+[[gnu::always_inline]] inline double SinOf(double x, double y)
+{
+  return x + SinTail(x, y);
+}
+
+[[gnu::always_inline]] inline double CosOf(double x, double y)
+{
+  const DoubleDouble c = CosParts(x, y);
+  return c.hi + c.lo;
+}
+
+//! (a.hi + a.lo) / (b.hi + b.lo), rounded once more at the end.
+double Quotient(DoubleDouble a, DoubleDouble b)
+{
+  const double q = a.hi / b.hi;
+  const DoubleDouble p = TwoProduct(q, b.hi);
+  const double remainder = (((a.hi - p.hi) - p.lo) + a.lo) - q * b.lo;
+  return q + remainder / b.hi;
+}
+
+bool IsTinyOrNotFinite(double ax)
+{
+  return !(ax >= TINY && ax < std::numeric_limits<double>::infinity());
+}
+
+//! sin x and cos x from sin r and cos r, x = quadrant pi/2 + r; selections, no branches.
+[[gnu::always_inline]] inline SineCosine Rotate(int quadrant, double s, double c)
+{
+  static constexpr double SIGN[2] = { 1.0, -1.0 };
+  const double pair[2] = { s, c };
+  const int odd = quadrant & 1;
+  return { SIGN[(quadrant >> 1) & 1] * pair[odd], SIGN[((quadrant + 1) >> 1) & 1] * pair[1 - odd] };
+}
+
+[[gnu::always_inline]] inline SineCosine SinCosFinite(double x, double ax)
+{
+  const Reduced r = Reduce(x, ax);
+  return Rotate(r.quadrant, SinOf(r.hi, r.lo), CosOf(r.hi, r.lo));
+}
+
+} // namespace
+
+double Sin(double x)
+{
+  const double ax = std::fabs(x);
+  if (IsTinyOrNotFinite(ax))
+    return ax < TINY ? x : NOT_A_NUMBER;
+  return SinCosFinite(x, ax).sin;
+}
+
+double Cos(double x)
+{
+  const double ax = std::fabs(x);
+  if (IsTinyOrNotFinite(ax))
+    return ax < TINY ? 1.0 : NOT_A_NUMBER;
+  return SinCosFinite(x, ax).cos;
+}
+
+SineCosine SinCos(double x)
+{
+  const double ax = std::fabs(x);
+  if (IsTinyOrNotFinite(ax)) {
+    if (ax < TINY)
+      return { x, 1.0 };
+    return { NOT_A_NUMBER, NOT_A_NUMBER };
+  }
+  return SinCosFinite(x, ax);
+}
+
+double Tan(double x)
+{
+  const double ax = std::fabs(x);
+  if (IsTinyOrNotFinite(ax))
+    return ax < TINY ? x : NOT_A_NUMBER;
+  const Reduced r = Reduce(x, ax);
+  const double sinTail = SinTail(r.hi, r.lo);
+  const DoubleDouble s = FastTwoSum(r.hi, sinTail);
+  const DoubleDouble cosParts = CosParts(r.hi, r.lo);
+  const DoubleDouble c = FastTwoSum(cosParts.hi, cosParts.lo);
+  if (r.quadrant & 1)
+    return -Quotient(c, s);
+  return Quotient(s, c);
+}
+
+} // namespace zolt::numerics
