@@ -12,6 +12,7 @@
 
 #include "kit/graphics_state.h"
 #include "kit/plot_axes.h"
+#include "kit/qt_latin1.h"
 
 namespace zolt::kit {
 
@@ -271,7 +272,7 @@ struct NumberText
 
 QString WithMinusSigns(const std::string& s)
 {
-  QString q = QString::fromLatin1(s.c_str());
+  QString q = Latin1ToQt(s);
   q.replace('-', QChar(0x2212));
   return q;
 }
@@ -682,7 +683,7 @@ void KitPlotLegend(std::span<const std::string> names, std::string_view options)
   const PlotState& p = Graphics().plot;
   std::vector<std::pair<int, QString>> entries;
   for (int set = 1; set <= p.sets && set <= static_cast<int>(names.size()); ++set) {
-    const QString name = QString::fromLatin1(names[set - 1].c_str()).trimmed();
+    const QString name = Latin1ToQt(names[set - 1]).trimmed();
     if (!name.isEmpty())
       entries.emplace_back(set, name);
   }

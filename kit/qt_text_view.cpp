@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "kit/kit_model.h"
+#include "kit/qt_latin1.h"
 #include "kit/text_editor.h"
 
 namespace zolt::kit {
@@ -146,7 +148,7 @@ protected:
       const std::size_t from = std::min(e->selectionStart, e->caret);
       const std::size_t to = std::max(e->selectionStart, e->caret);
       QApplication::clipboard()->setText(
-        QString::fromLatin1(e->text.data() + from, static_cast<qsizetype>(to - from)));
+        Latin1ToQt(std::string_view(e->text.data() + from, to - from)));
       return;
     }
     if (e != nullptr && event->matches(QKeySequence::SelectAll)) {
@@ -198,7 +200,7 @@ private:
       else
         s += e.text[i];
     }
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    return Latin1ToQt(s);
   }
 
   int VisibleLines() const { return std::max(1, viewport()->height() / line_height_); }
@@ -263,8 +265,7 @@ void ShowEditor(QWidget* top, int windowNumber)
   bar->setObjectName("zoltEditorMenu");
   bar->setNativeMenuBar(false);
   for (const MenuItem& item : e->menu) {
-    QAction* action = bar->addAction(
-      QString::fromLatin1(item.text.data(), static_cast<qsizetype>(item.text.size())));
+    QAction* action = bar->addAction(Latin1ToQt(item.text));
     QObject::connect(action, &QAction::triggered, bar, [windowNumber, id = item.id] {
       PostEvent({ EventMenuSelect, windowNumber, id, 0 });
     });
