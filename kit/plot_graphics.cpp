@@ -419,6 +419,12 @@ SetStyle StyleOf(int set)
   return it == p.styles.end() ? SetStyle{} : it->second;
 }
 
+//! The marker of a set drawn as markers only: its line code where it has one, else its marker.
+int MarkerOnlyMarker(const SetStyle& style)
+{
+  return style.line != 0 ? style.line : style.marker;
+}
+
 //! The set that the next KitPlotLines or KitPlotMarkers draws, counted on; 0 past the last.
 int TakeNextSet()
 {
@@ -469,7 +475,7 @@ void DrawLegendSample(QPainter& painter,
     DrawMarker(painter,
                0.5 * (from + to),
                s.markerRadius,
-               markerPlot ? (style.line != 0 ? style.line : style.marker) : style.marker,
+               markerPlot ? MarkerOnlyMarker(style) : style.marker,
                PaletteColour(style.markerColour));
 }
 
@@ -638,11 +644,8 @@ void KitPlotMarkers(std::span<const float> x, std::span<const float> y)
   const SetStyle style = StyleOf(set);
   QPainter painter;
   BeginPainter(painter, s.image);
-  DrawMarkers(painter,
-              s,
-              ToPixels(s, x, y),
-              style.line != 0 ? style.line : style.marker,
-              PaletteColour(style.markerColour));
+  DrawMarkers(
+    painter, s, ToPixels(s, x, y), MarkerOnlyMarker(style), PaletteColour(style.markerColour));
 }
 
 void KitPlotErrorBars(std::span<const float> x1,
