@@ -376,9 +376,11 @@ void DrawAxis(Side side, std::string_view options, const char* name)
   painter.setPen(QPen(Qt::black, std::max(1.0, 0.75 * s.lineWidth)));
   const double gap = 0.35 * s.fontPx;
   for (const AxisTick& t : axisTicks) {
-    const double f = AxisFraction(range, t.value);
-    if (!(f >= -1e-9 && f <= 1 + 1e-9))
+    // A tick that the rounding of the range's ends puts a hair outside is drawn at the end.
+    double f = AxisFraction(range, t.value);
+    if (!(f >= -1e-3 && f <= 1 + 1e-3))
       continue;
+    f = std::clamp(f, 0.0, 1.0);
     const double length = t.major ? s.majorTick : s.minorTick;
     // Ticks point into the plot area from its edge.
     if (horizontal) {
