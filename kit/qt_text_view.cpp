@@ -26,6 +26,12 @@ namespace {
 constexpr int TAB_COLUMNS = 8;
 constexpr int MARGIN = 4; //!< [px] left of the text
 
+//! The column after character `c` shown at `column`: a TAB reaches the next tab stop.
+int ColumnAfter(int column, char c)
+{
+  return c == '\t' ? (column / TAB_COLUMNS + 1) * TAB_COLUMNS : column + 1;
+}
+
 //! The text of an editor, read-only: lines are drawn from the model's text as they come into
 //! sight; the caret and selection go back to the model.
 class EditorView : public QAbstractScrollArea
@@ -186,7 +192,7 @@ private:
   {
     int column = 0;
     for (std::size_t i = e.lineStarts[line]; i < offset && i < e.text.size(); ++i)
-      column = e.text[i] == '\t' ? (column / TAB_COLUMNS + 1) * TAB_COLUMNS : column + 1;
+      column = ColumnAfter(column, e.text[i]);
     return column;
   }
 
@@ -217,7 +223,7 @@ private:
     const std::size_t end = LineEnd(*e, static_cast<std::size_t>(line));
     int column = 0;
     for (std::size_t i = e->lineStarts[line]; i < end; ++i) {
-      const int next = e->text[i] == '\t' ? (column / TAB_COLUMNS + 1) * TAB_COLUMNS : column + 1;
+      const int next = ColumnAfter(column, e->text[i]);
       if (next > target)
         return target - column <= next - target ? i : i + 1;
       column = next;
