@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <regex>
 
-#include <QFile>
+#include <QString>
 
 #include "kit/resources.h"
 
@@ -27,18 +27,9 @@ bool ParseMenuScript(std::string_view script,
   std::vector<MenuItem>* menu = nullptr; // the menu whose items are being read
   bool inside = false;
   int line_number = 0;
-  std::size_t start = 0;
-  while (start <= script.size()) {
-    std::size_t stop = script.find('\n', start);
-    if (stop == std::string_view::npos)
-      stop = script.size();
-    std::string line(script.substr(start, stop - start));
-    start = stop + 1;
+  for (const std::string_view text : TextLines(script)) {
     ++line_number;
-    if (const std::size_t comment = line.find("//"); comment != std::string::npos)
-      line.erase(comment);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+    std::string line(text.substr(0, text.find("//")));
     std::smatch m;
     if (menu == nullptr) {
       if (std::regex_match(line, m, head)) {
@@ -81,14 +72,10 @@ const std::vector<MenuItem>& MenuTemplate(int menuId)
     return it->second;
   resources::InitialiseResources();
   std::vector<MenuItem>& items = loaded[menuId];
-  QFile file(QString(":/resources/menu_%1.rc").arg(menuId));
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
+  if (std::string script; ReadResourceFile(QString(":/resources/menu_%1.rc").arg(menuId), script)) {
     std::map<int, std::vector<MenuItem>> menus;
     std::string error;
-    if (ParseMenuScript(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                        menus,
-                        error))
+    if (ParseMenuScript(script, menus, error))
       items = menus[menuId];
     else
       std::fprintf(stderr, "zolt kit: menu %d: %s\n", menuId, error.c_str());

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
+#include <utility>
 
 namespace zolt::kit {
 
@@ -12,6 +14,9 @@ namespace {
 //! Relative slack of the tick arithmetic, so that a tick at an end of the axis is not lost to
 //! rounding.
 constexpr double SLACK = 1e-9;
+//! The plot's ranges come in single precision, whose rounding may move an end past a tick
+//! that the range was meant to end at: a tick this close (relative) still counts.
+constexpr double SINGLE_ROUNDING = std::numeric_limits<float>::epsilon();
 //! Minor ticks closer than this are left out [px]; on a logarithmic axis the closest pair
 //! (9 and 10 times a decade) may come nearer.
 constexpr double MIN_MINOR_SPACING_PX = 4.0;
@@ -118,12 +123,20 @@ void SortByValue(std::vector<AxisTick>& ticks)
   });
 }
 
+//! The first and last multiple of `size` from `lo` to `hi`, counted in steps of `size`; the
+//! ends' single-precision rounding taken up to a thousandth of a step.
+std::pair<double, double> MultiplesWithin(double lo, double hi, double size)
+{
+  const double rounding = SINGLE_ROUNDING * std::max(std::fabs(lo), std::fabs(hi)) / size;
+  const double slack = std::min(1e-3, std::max(SLACK, rounding));
+  return { std::ceil(lo / size - slack), std::floor(hi / size + slack) };
+}
+
 //! The major ticks of one linear step with their numbers.
 std::vector<AxisTick> LinearMajors(double lo, double hi, Step step, bool power)
 {
   const double size = step.Value();
-  const double first = std::ceil(lo / size - SLACK);
-  const double last = std::floor(hi / size + SLACK);
+  const auto [first, last] = MultiplesWithin(lo, hi, size);
   const int decimals = std::max(0, -step.exponent);
   std::vector<AxisTick> ticks;
   for (double i = first; i <= last; ++i) {
@@ -145,8 +158,7 @@ void AddLinearMinors(std::vector<AxisTick>& ticks, double lo, double hi, Step st
   const double size = step.Value() / sub;
   if (size * pxPerUnit < MIN_MINOR_SPACING_PX)
     return;
-  const double first = std::ceil(lo / size - SLACK);
-  const double last = std::floor(hi / size + SLACK);
+  const auto [first, last] = MultiplesWithin(lo, hi, size);
   for (double i = first; i <= last; ++i) {
     const long long k = static_cast<long long>(i);
     if (k % sub != 0)
@@ -202,8 +214,11 @@ std::vector<AxisTick> LogAxisTicks(double lo, double hi, const AxisLayout& layou
   const double la = std::log10(lo);
   const double pxPerDecade = layout.lengthPx / (std::log10(hi) - la);
   auto pos = [&](double v) { return (std::log10(v) - la) * pxPerDecade; };
-  const int d0 = static_cast<int>(std::ceil(la - SLACK));
-  const int d1 = static_cast<int>(std::floor(std::log10(hi) + SLACK));
+  // Ticks from a little below the lower end to a little above the upper one.
+  const double from = lo * (1 - SINGLE_ROUNDING) * (1 - SLACK);
+  const double to = hi * (1 + SINGLE_ROUNDING) * (1 + SLACK);
+  const int d0 = static_cast<int>(std::ceil(std::log10(from)));
+  const int d1 = static_cast<int>(std::floor(std::log10(to)));
 
   std::vector<AxisTick> ticks;
   for (const int every : { 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 500, 1000 }) {
@@ -220,7 +235,7 @@ std::vector<AxisTick> LogAxisTicks(double lo, double hi, const AxisLayout& layou
       for (int d = d0 - 1; d <= d1; ++d)
         for (int m = 1; m <= 9; ++m) {
           const double v = m * std::pow(10.0, d);
-          if (v < lo * (1 - SLACK) || v > hi * (1 + SLACK))
+          if (v < from || v > to)
             continue;
           const bool numbered = std::find(mantissas.begin(), mantissas.end(), m) != mantissas.end();
           if (m != 1 && !numbered && !minors)
@@ -249,7 +264,7 @@ std::vector<AxisTick> LogAxisTicks(double lo, double hi, const AxisLayout& layou
     for (int d = d0 - 1; d <= d1; ++d)
       for (int m = 2; m <= 9; ++m) {
         const double v = m * std::pow(10.0, d);
-        if (v >= lo * (1 - SLACK) && v <= hi * (1 + SLACK))
+        if (v >= from && v <= to)
           ticks.push_back({ v, false, false, {} });
       }
     SortByValue(ticks);

@@ -1,5 +1,6 @@
 //! \file Ticks and numbers of plot axes: sensible linear steps, every decade on logarithmic
-//! axes, and no two numbers closer than their own size allows.
+//! axes, and no two numbers closer than their own size allows. The ends of a range are taken
+//! as the single-precision rounding of the values meant: a tick that close beyond one counts.
 #ifndef ZOLT_KIT_PLOT_AXES_H
 #define ZOLT_KIT_PLOT_AXES_H
 

@@ -12,6 +12,7 @@
 
 #include "kit/graphics_state.h"
 #include "kit/plot_axes.h"
+#include "kit/qt_latin1.h"
 
 namespace zolt::kit {
 
@@ -271,7 +272,7 @@ struct NumberText
 
 QString WithMinusSigns(const std::string& s)
 {
-  QString q = QString::fromLatin1(s.c_str());
+  QString q = Latin1ToQt(s);
   q.replace('-', QChar(0x2212));
   return q;
 }
@@ -375,9 +376,11 @@ void DrawAxis(Side side, std::string_view options, const char* name)
   painter.setPen(QPen(Qt::black, std::max(1.0, 0.75 * s.lineWidth)));
   const double gap = 0.35 * s.fontPx;
   for (const AxisTick& t : axisTicks) {
-    const double f = AxisFraction(range, t.value);
-    if (!(f >= -1e-9 && f <= 1 + 1e-9))
+    // A tick that the rounding of the range's ends puts a hair outside is drawn at the end.
+    double f = AxisFraction(range, t.value);
+    if (!(f >= -1e-3 && f <= 1 + 1e-3))
       continue;
+    f = std::clamp(f, 0.0, 1.0);
     const double length = t.major ? s.majorTick : s.minorTick;
     // Ticks point into the plot area from its edge.
     if (horizontal) {
@@ -416,6 +419,12 @@ SetStyle StyleOf(int set)
   const PlotState& p = Graphics().plot;
   const auto it = p.styles.find(set);
   return it == p.styles.end() ? SetStyle{} : it->second;
+}
+
+//! The marker of a set drawn as markers only: its line code where it has one, else its marker.
+int MarkerOnlyMarker(const SetStyle& style)
+{
+  return style.line != 0 ? style.line : style.marker;
 }
 
 //! The set that the next KitPlotLines or KitPlotMarkers draws, counted on; 0 past the last.
@@ -468,7 +477,7 @@ void DrawLegendSample(QPainter& painter,
     DrawMarker(painter,
                0.5 * (from + to),
                s.markerRadius,
-               markerPlot ? (style.line != 0 ? style.line : style.marker) : style.marker,
+               markerPlot ? MarkerOnlyMarker(style) : style.marker,
                PaletteColour(style.markerColour));
 }
 
@@ -637,11 +646,8 @@ void KitPlotMarkers(std::span<const float> x, std::span<const float> y)
   const SetStyle style = StyleOf(set);
   QPainter painter;
   BeginPainter(painter, s.image);
-  DrawMarkers(painter,
-              s,
-              ToPixels(s, x, y),
-              style.line != 0 ? style.line : style.marker,
-              PaletteColour(style.markerColour));
+  DrawMarkers(
+    painter, s, ToPixels(s, x, y), MarkerOnlyMarker(style), PaletteColour(style.markerColour));
 }
 
 void KitPlotErrorBars(std::span<const float> x1,
@@ -682,7 +688,7 @@ void KitPlotLegend(std::span<const std::string> names, std::string_view options)
   const PlotState& p = Graphics().plot;
   std::vector<std::pair<int, QString>> entries;
   for (int set = 1; set <= p.sets && set <= static_cast<int>(names.size()); ++set) {
-    const QString name = QString::fromLatin1(names[set - 1].c_str()).trimmed();
+    const QString name = Latin1ToQt(names[set - 1]).trimmed();
     if (!name.isEmpty())
       entries.emplace_back(set, name);
   }

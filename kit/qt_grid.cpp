@@ -7,20 +7,16 @@
 #include <QTableWidget>
 
 #include "kit/kit_model.h"
+#include "kit/qt_latin1.h"
 
 namespace zolt::kit {
 
 namespace {
 
-QString FromModel(const std::string& s)
-{
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 //! Puts the model's text into cell (`k`, `r`), both from 0, creating the item on first use.
 void ShowCell(const Control& grid, QTableWidget* table, int k, int r)
 {
-  const QString text = FromModel(grid.cells[r][k]);
+  const QString text = Latin1ToQt(grid.cells[r][k]);
   QTableWidgetItem* item = table->item(r, k);
   if (item == nullptr) {
     item = new QTableWidgetItem(text);
@@ -47,7 +43,7 @@ QTableWidget* BuildGridTable(const Control& grid,
   QStringList headers;
   int row_height = 0;
   for (int k = 0; k < columns; ++k) {
-    headers << FromModel(grid.columns[k].caption);
+    headers << Latin1ToQt(grid.columns[k].caption);
     row_height = std::max(row_height, toPixelsY(grid.columns[k].height));
   }
   table->setHorizontalHeaderLabels(headers);

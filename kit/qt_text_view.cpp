@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "kit/kit_model.h"
+#include "kit/qt_latin1.h"
 #include "kit/text_editor.h"
 
 namespace zolt::kit {
@@ -23,6 +25,12 @@ namespace {
 
 constexpr int TAB_COLUMNS = 8;
 constexpr int MARGIN = 4; //!< [px] left of the text
+
+//! The column after character `c` shown at `column`: a TAB reaches the next tab stop.
+int ColumnAfter(int column, char c)
+{
+  return c == '\t' ? (column / TAB_COLUMNS + 1) * TAB_COLUMNS : column + 1;
+}
 
 //! The text of an editor, read-only: lines are drawn from the model's text as they come into
 //! sight; the caret and selection go back to the model.
@@ -146,7 +154,7 @@ protected:
       const std::size_t from = std::min(e->selectionStart, e->caret);
       const std::size_t to = std::max(e->selectionStart, e->caret);
       QApplication::clipboard()->setText(
-        QString::fromLatin1(e->text.data() + from, static_cast<qsizetype>(to - from)));
+        Latin1ToQt(std::string_view(e->text.data() + from, to - from)));
       return;
     }
     if (e != nullptr && event->matches(QKeySequence::SelectAll)) {
@@ -184,7 +192,7 @@ private:
   {
     int column = 0;
     for (std::size_t i = e.lineStarts[line]; i < offset && i < e.text.size(); ++i)
-      column = e.text[i] == '\t' ? (column / TAB_COLUMNS + 1) * TAB_COLUMNS : column + 1;
+      column = ColumnAfter(column, e.text[i]);
     return column;
   }
 
@@ -198,7 +206,7 @@ private:
       else
         s += e.text[i];
     }
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    return Latin1ToQt(s);
   }
 
   int VisibleLines() const { return std::max(1, viewport()->height() / line_height_); }
@@ -215,7 +223,7 @@ private:
     const std::size_t end = LineEnd(*e, static_cast<std::size_t>(line));
     int column = 0;
     for (std::size_t i = e->lineStarts[line]; i < end; ++i) {
-      const int next = e->text[i] == '\t' ? (column / TAB_COLUMNS + 1) * TAB_COLUMNS : column + 1;
+      const int next = ColumnAfter(column, e->text[i]);
       if (next > target)
         return target - column <= next - target ? i : i + 1;
       column = next;
@@ -263,8 +271,7 @@ void ShowEditor(QWidget* top, int windowNumber)
   bar->setObjectName("zoltEditorMenu");
   bar->setNativeMenuBar(false);
   for (const MenuItem& item : e->menu) {
-    QAction* action = bar->addAction(
-      QString::fromLatin1(item.text.data(), static_cast<qsizetype>(item.text.size())));
+    QAction* action = bar->addAction(Latin1ToQt(item.text));
     QObject::connect(action, &QAction::triggered, bar, [windowNumber, id = item.id] {
       PostEvent({ EventMenuSelect, windowNumber, id, 0 });
     });

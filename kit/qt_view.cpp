@@ -34,6 +34,7 @@
 
 #include "kit/kit_model.h"
 #include "kit/qt_grid.h"
+#include "kit/qt_latin1.h"
 #include "kit/qt_text_view.h"
 #include "kit/number_validator.h"
 #include "kit/resources.h"
@@ -41,17 +42,6 @@
 namespace zolt::kit {
 
 namespace {
-
-QString FromModel(const std::string& s)
-{
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ToModel(const QString& s)
-{
-  const QByteArray bytes = s.toLatin1();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 //! The fonts the resources name are Windows fonts: their place is taken by the system's
 //! sans-serif font at the same size ("Symbol" included: our texts are Latin-1, so its
@@ -351,11 +341,8 @@ public:
 
   void MessageBox(std::string_view message, std::string_view title) override
   {
-    QMessageBox box(QMessageBox::NoIcon,
-                    FromModel(std::string(title)),
-                    FromModel(std::string(message)),
-                    QMessageBox::Ok,
-                    ActiveTop());
+    QMessageBox box(
+      QMessageBox::NoIcon, Latin1ToQt(title), Latin1ToQt(message), QMessageBox::Ok, ActiveTop());
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // an OK button and no icon at all
     box.exec();
@@ -363,10 +350,8 @@ public:
 
   bool SelectFile(std::string_view filter, int, std::string& name, std::string_view title) override
   {
-    const QString chosen = QFileDialog::getOpenFileName(ActiveTop(),
-                                                        FromModel(std::string(title)),
-                                                        QString::fromLocal8Bit(name.c_str()),
-                                                        QtFilter(filter));
+    const QString chosen = QFileDialog::getOpenFileName(
+      ActiveTop(), Latin1ToQt(title), QString::fromLocal8Bit(name.c_str()), QtFilter(filter));
     if (chosen.isEmpty())
       return false;
     const QByteArray bytes = chosen.toLocal8Bit();
@@ -419,7 +404,7 @@ private:
   //! "Data files (*.dat)|*.dat|All files (*.*)|*.*|" to Qt's "Data files (*.dat);;All files (*)".
   static QString QtFilter(std::string_view filter)
   {
-    const QStringList parts = FromModel(std::string(filter)).split('|');
+    const QStringList parts = Latin1ToQt(filter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
       QString description = parts[i].trimmed();
@@ -459,7 +444,7 @@ private:
     if (title.empty())
       if (const Dialog* d = FindDialog(w->second.dialogId))
         title = d->caption;
-    top->setWindowTitle(FromModel(title));
+    top->setWindowTitle(Latin1ToQt(title));
   }
 
   //! Forgets the widgets of a dialog (they are deleted with their parent).
@@ -620,7 +605,7 @@ private:
           DialogWidget* page_widget = BuildDialog(page, nullptr);
           if (pd == nullptr || page_widget == nullptr)
             continue;
-          tabs->addTab(page_widget, FromModel(pd->caption));
+          tabs->addTab(page_widget, Latin1ToQt(pd->caption));
         }
         QObject::connect(
           tabs, &QTabWidget::currentChanged, tabs, [this, tabs, dialogId, id](int index) {
@@ -647,7 +632,7 @@ private:
           [this, table, dialogId, id](int row, int column) {
             if (!updating_)
               UserSetCell(
-                dialogId, id, column + 1, row + 1, ToModel(table->item(row, column)->text()));
+                dialogId, id, column + 1, row + 1, QtToLatin1(table->item(row, column)->text()));
           });
         w = table;
         break;
@@ -672,14 +657,14 @@ private:
       edit, &QLineEdit::textEdited, edit, [this, edit, dialogId, id](const QString& text) {
         if (updating_)
           return;
-        UserEditText(dialogId, id, ToModel(text));
+        UserEditText(dialogId, id, QtToLatin1(text));
         edit->setProperty("zoltEdited", true);
       });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, dialogId, id] {
       if (updating_ || !edit->property("zoltEdited").toBool())
         return;
       edit->setProperty("zoltEdited", false);
-      UserEditText(dialogId, id, ToModel(edit->text())); // as completed on leaving
+      UserEditText(dialogId, id, QtToLatin1(edit->text())); // as completed on leaving
       UserLeftField(dialogId, id, FocusedControl(dialogId, id));
     });
   }
@@ -710,7 +695,7 @@ private:
   {
     const bool was_updating = updating_;
     updating_ = true;
-    const QString text = FromModel(c.text);
+    const QString text = Latin1ToQt(c.text);
     switch (c.kind) {
       case ControlKind::StaticText:
         static_cast<QLabel*>(w)->setText(text);
@@ -763,11 +748,11 @@ private:
         auto* list = static_cast<QListWidget*>(w);
         bool same = list->count() == static_cast<int>(c.items.size());
         for (int i = 0; same && i < list->count(); ++i)
-          same = list->item(i)->text() == FromModel(c.items[i]);
+          same = list->item(i)->text() == Latin1ToQt(c.items[i]);
         if (!same) {
           list->clear();
           for (const std::string& item : c.items)
-            list->addItem(FromModel(item));
+            list->addItem(Latin1ToQt(item));
         }
         for (int i = 0; i < list->count(); ++i)
           list->item(i)->setSelected(i < static_cast<int>(c.selected.size()) && c.selected[i]);
@@ -778,11 +763,11 @@ private:
         auto* combo = static_cast<QComboBox*>(w);
         bool same = combo->count() == static_cast<int>(c.items.size());
         for (int i = 0; same && i < combo->count(); ++i)
-          same = combo->itemText(i) == FromModel(c.items[i]);
+          same = combo->itemText(i) == Latin1ToQt(c.items[i]);
         if (!same) {
           combo->clear();
           for (const std::string& item : c.items)
-            combo->addItem(FromModel(item));
+            combo->addItem(Latin1ToQt(item));
         }
         combo->setCurrentIndex(c.option - 1);
         if (c.kind == ControlKind::ComboEdit && combo->lineEdit()->text() != text)

@@ -488,16 +488,6 @@ TemplateStore& Store()
   return store;
 }
 
-bool ReadResourceFile(const QString& path, std::string& text)
-{
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray bytes = file.readAll();
-  text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  return true;
-}
-
 void LoadEmbeddedTemplates()
 {
   TemplateStore& store = Store();
@@ -550,16 +540,8 @@ bool ApplyDialogDescription(std::string_view description, Dialog& d, std::string
 {
   std::string section;
   int line_number = 0;
-  std::size_t start = 0;
-  while (start <= description.size()) {
-    std::size_t end = description.find('\n', start);
-    if (end == std::string_view::npos)
-      end = description.size();
-    std::string_view line = description.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : TextLines(description)) {
     ++line_number;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
     std::vector<std::string> w;
     std::vector<bool> quoted;
     auto fail = [&](const std::string& what) {
@@ -676,6 +658,33 @@ const std::string& ResourceErrors()
 {
   LoadEmbeddedTemplates();
   return Store().errors;
+}
+
+std::vector<std::string_view> TextLines(std::string_view text)
+{
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool ReadResourceFile(const QString& path, std::string& text)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray bytes = file.readAll();
+  text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return true;
 }
 
 std::string BitmapResourcePath(int imageId)

@@ -29,8 +29,11 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/kit_model.h"
+
+class QString;
 
 namespace zolt::kit {
 
@@ -53,6 +56,12 @@ bool RegisterDialogTemplates(std::string_view script,
                              std::string& error);
 //! Messages of resource files that failed to parse (empty when all parsed).
 const std::string& ResourceErrors();
+
+//! The lines of a text, each without its '\n' and a '\r' before it; a text that ends with '\n'
+//! ends with an empty line.
+std::vector<std::string_view> TextLines(std::string_view text);
+//! The bytes of the embedded resource file `path` (":/resources/..."); false when there is none.
+bool ReadResourceFile(const QString& path, std::string& text);
 
 //! Resource path of bitmap `imageId` (":/resources/bitmap_<id>.png").
 std::string BitmapResourcePath(int imageId);

@@ -135,5 +135,15 @@ TEST(PlotAxes, ShortLogarithmicSpansNumberMantissas)
   EXPECT_EQ(Numbers(LogAxisTicks(2.1, 2.9, Layout(300))), (Strings{ "2.2", "2.4", "2.6", "2.8" }));
 }
 
+TEST(PlotAxes, EndsRoundedToSinglePrecisionKeepTheirTicks)
+{
+  // Plot ranges are single precision: 1e-3f lies above 10^-3 and 0.9f below 0.9, yet the axis
+  // was meant to end at them.
+  EXPECT_EQ(Numbers(LogAxisTicks(double(1e-3f), 3, Layout(300, false))),
+            (Strings{ "10^-3", "10^-2", "10^-1", "10^0" }));
+  EXPECT_EQ(Numbers(LinearAxisTicks(0, double(0.9f), Layout(500))),
+            (Strings{ "0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9" }));
+}
+
 } // namespace
 } // namespace zolt::kit
