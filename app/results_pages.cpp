@@ -1,6 +1,5 @@
 #include "app/results_pages.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "tables/collision_tables.h"
@@ -85,7 +84,7 @@ bool Selected(const std::int32_t* selection, int k)
 
 void ComputeResultRowFlags(ResultRowFlags& rowFlags)
 {
-  const int runs = std::clamp(run::runCount, 0, run::MAX_RUNS);
+  const int runs = run::LoadedRunCount();
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
     rowFlags[q] = 0;
     if (run::resultLabels[q].IsBlank())

@@ -1,6 +1,5 @@
 // The "Save and view" viewer: the output file in the kit's text editor, searched from its menu
 // and from the selections of the main dialog's lists.
-#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,7 +36,7 @@ constexpr int LIST_SEARCH = FindSelect | FindScroll;                            
 //! Reads the run list's selection and searches the head of the highest selected run's block.
 void FollowRunList()
 {
-  const int runs = std::clamp(run::runCount, 0, run::MAX_RUNS);
+  const int runs = run::LoadedRunCount();
   const std::span<std::int32_t> flags(&run::runSelection[1], static_cast<std::size_t>(runs));
   WDialogGetMenu(RUN_LIST, flags);
   if (const int k = HighestSelected(flags); k > 0)

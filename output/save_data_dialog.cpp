@@ -1,6 +1,5 @@
 #include "output/save_data_dialog.h"
 
-#include <algorithm>
 #include <string>
 
 #include "kit/kit.h"
@@ -81,7 +80,7 @@ bool InverseRatesAvailable()
 {
   if (!(tables::particleMass < tables::ELECTRON_MASS_LIMIT_KG))
     return false;
-  for (int i = 1; i <= std::clamp(run::runCount, 0, run::MAX_RUNS); ++i)
+  for (int i = 1; i <= run::LoadedRunCount(); ++i)
     if (run::runTable[i][run::COL_EXCITATION_TEMPERATURE] > 0)
       return true;
   return false;

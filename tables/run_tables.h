@@ -2,6 +2,7 @@
 #ifndef ZOLT_TABLES_RUN_TABLES_H
 #define ZOLT_TABLES_RUN_TABLES_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tables/collision_tables.h"
@@ -157,6 +158,12 @@ extern std::int32_t runSelection[MAX_RUNS + 1];  //!< [run] 0/1
 extern std::int32_t runCount;              //!< runs in the list, 0..1003
 extern tables::Label parameterLabels[CONDITION_COUNT + 1];  //!< [column 1..20]
 extern tables::Label resultLabels[RESULT_QUANTITIES + 1];   //!< [quantity 1..60]
+
+//! The runs in the list, clamped to the capacity of the run tables.
+inline int LoadedRunCount()
+{
+  return std::clamp(runCount, 0, MAX_RUNS);
+}
 
 // ---- Functions ---------------------------------------------------------------------------
 

@@ -11,11 +11,6 @@ namespace zolt::output {
 
 namespace {
 
-int LoadedRunCount()
-{
-  return std::clamp(run::runCount, 0, run::MAX_RUNS);
-}
-
 //! Failed runs: every status but ok (0) and unreliable error bars (5).
 bool RunFailed(int i)
 {
@@ -51,7 +46,7 @@ bool ConditionConstant(int code, int runs)
 
 void BuildSaveWork(SaveWork& w)
 {
-  const int runs = LoadedRunCount();
+  const int runs = run::LoadedRunCount();
   const bool selected_only = settings::saveSelectedOnly != 0;
   const bool include_failed =
     tables::TruncateToInt32(settings::runControl[settings::RC_INCLUDE_FAILED_RUNS]) != 0;
