@@ -72,7 +72,7 @@ void PlotWindow::ClosePlotWindow()
   WDialogUnload();
   WBitmapDestroy(bitmap_);
   WindowCloseChild(window_);
-  WDialogSelect(MAIN_DIALOG_ID);
+  WDialogSelect(MAIN_DIALOG);
 }
 
 void PlotWindow::NewBitmap(int width, int height)
@@ -133,7 +133,7 @@ bool PlotWindow::RereadMainList(int list,
                                 int count,
                                 const std::function<std::int32_t&(int)>& flag)
 {
-  WDialogSelect(MAIN_DIALOG_ID);
+  WDialogSelect(MAIN_DIALOG);
   std::vector<std::int32_t> fresh(static_cast<std::size_t>(std::max(0, count)), 0);
   for (int k = 1; k <= count; ++k)
     fresh[k - 1] = flag(k);

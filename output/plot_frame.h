@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "output/main_lists.h"
 #include "output/plot_data/plot_range.h"
 
 namespace zolt::output {
@@ -32,11 +33,6 @@ enum PlotControl : int
   ID_PLOT_STYLE = 1046,
   ID_PLOT_COPY = 1029,
 };
-
-//! The main dialog and its two lists, which the plot windows follow.
-constexpr int MAIN_DIALOG_ID = 101;
-constexpr int MAIN_COLLISION_LIST = 1008;
-constexpr int MAIN_RUN_LIST = 1024;
 
 // ---- Types -------------------------------------------------------------------------------
 
