@@ -114,10 +114,6 @@ void ShowAboutBox();
 void RefillRunList();
 //! Refills the collision list from the process labels and `collisionSelected`.
 void RefillCollisionList();
-//! Reads the selection of the run list into `runSelection` (runs 1..runCount).
-void ReadRunSelection();
-//! Reads the selection of the collision list into `collisionSelected`.
-void ReadCollisionSelection();
 
 } // namespace zolt::app
 

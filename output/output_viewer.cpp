@@ -2,7 +2,6 @@
 // and from the selections of the main dialog's lists.
 #include <span>
 #include <string>
-#include <vector>
 
 #include "kit/kit.h"
 #include "kit/text_editor.h"
@@ -32,9 +31,9 @@ constexpr int LIST_SEARCH = FindSelect | FindScroll;                            
 //! Reads the run list's selection and searches the head of the highest selected run's block.
 void FollowRunList()
 {
-  const int runs = run::LoadedRunCount();
-  const std::span<std::int32_t> flags(&run::runSelection[1], static_cast<std::size_t>(runs));
-  WDialogGetMenu(MAIN_RUN_LIST, flags);
+  ReadRunListSelection();
+  const std::span<const std::int32_t> flags(&run::runSelection[1],
+                                            static_cast<std::size_t>(run::LoadedRunCount()));
   if (const int k = HighestSelected(flags); k > 0)
     WEditFind(RunBlockHead(k), LIST_SEARCH);
 }
@@ -42,15 +41,12 @@ void FollowRunList()
 //! Reads the collision list's selection and searches the highest selected process's label.
 void FollowCollisionList()
 {
-  const int processes = tables::LoadedProcessCount();
-  std::vector<std::int32_t> flags(static_cast<std::size_t>(processes), 0);
-  for (int p = 1; p <= processes; ++p)
-    flags[p - 1] = tables::collisions[p].collisionSelected;
-  WDialogGetMenu(MAIN_COLLISION_LIST, flags);
-  for (int p = 1; p <= processes; ++p)
-    tables::collisions[p].collisionSelected = flags[p - 1];
-  if (const int p = HighestSelected(flags); p > 0)
-    WEditFind(tables::collisions[p].collisionLabel.Trimmed(), LIST_SEARCH);
+  ReadCollisionListSelection();
+  for (int p = tables::LoadedProcessCount(); p >= 1; --p)
+    if (tables::collisions[p].collisionSelected != 0) {
+      WEditFind(tables::collisions[p].collisionLabel.Trimmed(), LIST_SEARCH);
+      return;
+    }
 }
 
 } // namespace
