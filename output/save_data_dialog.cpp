@@ -8,6 +8,7 @@
 #include "tables/run_tables.h"
 #include "tables/settings.h"
 #include "tables/truncation.h"
+#include "text/message_titles.h"
 
 namespace zolt::output {
 
@@ -146,7 +147,7 @@ void SaveDataFile()
                 0,
                 1,
                 "Cannot write file " + settings::outputFileName.Trimmed() + "\n" + reason,
-                ERROR_TITLE);
+                text::ERROR_TITLE);
     return;
   }
   if (view_requested)
