@@ -17,10 +17,7 @@ namespace zolt::output {
 
 namespace {
 
-constexpr const char* CONDITIONS_TITLE = "Conditions";
 constexpr const char* TRANSPORT_TITLE = "Transport coefficients";
-constexpr const char* RATES_TITLE = "Rate coefficients (m3/s)";
-constexpr const char* INVERSE_RATES_TITLE = "Inverse rate coefficients (m3/s)";
 constexpr const char* RUN_HEAD = "R#";
 constexpr const char* FIELD_HEAD = "E/N (Td)";
 constexpr const char* ENERGY_HEAD = "Energy (eV)";
