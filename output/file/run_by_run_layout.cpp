@@ -81,11 +81,9 @@ struct BlockLabels
 BlockLabels MakeLabels(const SaveWork& work)
 {
   BlockLabels b;
-  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
-    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank()) {
-      b.conditions.push_back(code);
-      b.conditionLabels.push_back(Label40(ConditionLabel(code)));
-    }
+  b.conditions = LabelledConditions();
+  for (const int code : b.conditions)
+    b.conditionLabels.push_back(Label40(ConditionLabel(code)));
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
     if (work.PresentQuantities[q] != 0) {
       b.quantities.push_back(q);

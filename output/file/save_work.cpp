@@ -122,6 +122,15 @@ std::vector<int> TableProcesses()
   return processes;
 }
 
+std::vector<int> LabelledConditions()
+{
+  std::vector<int> codes;
+  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
+    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank())
+      codes.push_back(code);
+  return codes;
+}
+
 std::string ConditionLabel(int code)
 {
   if (code <= run::CONDITION_COUNT)

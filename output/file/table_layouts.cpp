@@ -27,16 +27,6 @@ constexpr const char* ENERGY_LOSS_HEAD = "Energy loss coefficient (eV m3/s)";
 constexpr const char* FIELD_X_LABEL = "E/N (Td)    ";  // xLabel of layout 3
 constexpr const char* ENERGY_X_LABEL = "Energy (eV) "; // xLabel of layout 4
 
-//! Condition codes with a label: parameters 1..20 with a non-blank label, then the species.
-std::vector<int> LabelledConditions()
-{
-  std::vector<int> codes;
-  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
-    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank())
-      codes.push_back(code);
-  return codes;
-}
-
 //! A constant condition: its label in A40, a TAB and its value in run slot 1 in G12.4.
 void ConstantConditionRow(OutputRecords& out, int code)
 {
