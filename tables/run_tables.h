@@ -179,6 +179,9 @@ void FormatRunListLine(int i);
 bool InsertRunSlot(int i);
 //! Removes slot i (1 <= i <= runCount); nothing happens for any other i.
 void DeleteRunSlot(int i);
+//! Result quantity q (1..60) has a label and is non-zero in at least one selected run: the
+//! quantities that the results window and the output file show.
+bool QuantityPresent(int q);
 void InitParameterLabels();
 void InitResultLabels();
 

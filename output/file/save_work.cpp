@@ -82,13 +82,8 @@ void BuildSaveWork(SaveWork& w)
   }
 
   // Quantities follow the run list's selection, whatever the options say.
-  for (int q = 0; q <= run::RESULT_QUANTITIES; ++q) {
-    w.PresentQuantities[q] = 0;
-    if (q == 0 || run::resultLabels[q].IsBlank())
-      continue;
-    for (int k = 1; k <= runs && w.PresentQuantities[q] == 0; ++k)
-      w.PresentQuantities[q] = run::runSelection[k] == 1 && run::resultTable[k][q] != 0;
-  }
+  for (int q = 0; q <= run::RESULT_QUANTITIES; ++q)
+    w.PresentQuantities[q] = q != 0 && run::QuantityPresent(q);
 
   w.gasTemperatureSet = std::any_of(w.walk.begin(), w.walk.end(), [](int k) {
     return run::runTable[k][run::COL_GAS_TEMPERATURE] > 0;
