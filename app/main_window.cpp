@@ -104,7 +104,7 @@ void OnReadCollisions()
 
 void OnPlotCrossSections()
 {
-  ReadCollisionSelection();
+  output::ReadCollisionListSelection();
   HideMainButtons();
   CallPlotCrossSections();
   Reselect();
@@ -138,7 +138,7 @@ void ReformatRunLines()
 
 void OnInsertRun()
 {
-  ReadRunSelection();
+  output::ReadRunListSelection();
   const int i = InsertRunPosition(run::runSelection, run::runCount);
   // A full run table (or no run) opens no slot, and then there is nothing to edit.
   if (!run::InsertRunSlot(i))
@@ -155,7 +155,7 @@ void OnInsertRun()
 
 void OnDeleteRun()
 {
-  ReadRunSelection();
+  output::ReadRunListSelection();
   for (int k = run::runCount; k >= 1; --k)
     if (run::runSelection[k] == 1) {
       run::DeleteRunSlot(k);
@@ -174,7 +174,7 @@ void OnClearRuns()
 void OnResumeLast()
 {
   HideMainButtons();
-  ReadRunSelection();
+  output::ReadRunListSelection();
   int ok = 0;
   CallEditAndRunRuns(-1, ok);
   Reselect();
@@ -183,15 +183,15 @@ void OnResumeLast()
 
 void OnResults()
 {
-  ReadRunSelection();
+  output::ReadRunListSelection();
   HideMainButtons();
   CallShowResultsWindow();
 }
 
 void OnPlotTrends()
 {
-  ReadRunSelection();
-  ReadCollisionSelection();
+  output::ReadRunListSelection();
+  output::ReadCollisionListSelection();
   HideMainButtons();
   CallPlotTrends();
   Reselect();
@@ -199,7 +199,7 @@ void OnPlotTrends()
 
 void OnPlotDistributions()
 {
-  ReadRunSelection();
+  output::ReadRunListSelection();
   HideMainButtons();
   CallPlotDistributions();
   Reselect();
@@ -207,8 +207,8 @@ void OnPlotDistributions()
 
 void OnSaveData()
 {
-  ReadRunSelection();
-  ReadCollisionSelection();
+  output::ReadRunListSelection();
+  output::ReadCollisionListSelection();
   CallSaveDataFile();
   Reselect();
 }
@@ -324,21 +324,6 @@ void RefillCollisionList()
     flags.push_back(tables::collisions[p].collisionSelected);
   }
   WDialogPutMenu(ID_COLLISION_LIST, labels, std::span<const std::int32_t>(flags));
-}
-
-void ReadRunSelection()
-{
-  WDialogGetMenu(ID_RUN_LIST, std::span<std::int32_t>(&run::runSelection[1], run::runCount));
-}
-
-void ReadCollisionSelection()
-{
-  std::vector<std::int32_t> flags(static_cast<std::size_t>(tables::collisionCount), 0);
-  for (int p = 1; p <= tables::collisionCount; ++p)
-    flags[p - 1] = tables::collisions[p].collisionSelected;
-  WDialogGetMenu(ID_COLLISION_LIST, flags);
-  for (int p = 1; p <= tables::collisionCount; ++p)
-    tables::collisions[p].collisionSelected = flags[p - 1];
 }
 
 void MainWindowLoop()

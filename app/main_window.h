@@ -3,11 +3,13 @@
 #ifndef ZOLT_APP_MAIN_WINDOW_H
 #define ZOLT_APP_MAIN_WINDOW_H
 
+#include "output/main_lists.h"
+
 namespace zolt::app {
 
 // ---- Identifiers -------------------------------------------------------------------------
 
-constexpr int MAIN_DIALOG = 101;      //!< main dialog, the content of the root window
+using output::MAIN_DIALOG; //!< main dialog, the content of the root window
 constexpr int ROOT_WINDOW_FLAGS = 67; //!< system menu, minimise box, fixed size
 constexpr int ABOUT_BITMAP = 2005;    //!< picture of the About button
 
@@ -16,9 +18,9 @@ enum MainDialogControl : int
 {
   // The two live lists and their titles.
   ID_COLLISIONS_TITLE = 1138,
-  ID_COLLISION_LIST = 1008,
+  ID_COLLISION_LIST = output::MAIN_COLLISION_LIST,
   ID_RUNS_TITLE = 1017,
-  ID_RUN_LIST = 1024,
+  ID_RUN_LIST = output::MAIN_RUN_LIST,
   // The fourteen command buttons.
   ID_ABOUT = 1090,
   ID_READ_COLLISIONS = 1004,
@@ -112,10 +114,6 @@ void ShowAboutBox();
 void RefillRunList();
 //! Refills the collision list from the process labels and `collisionSelected`.
 void RefillCollisionList();
-//! Reads the selection of the run list into `runSelection` (runs 1..runCount).
-void ReadRunSelection();
-//! Reads the selection of the collision list into `collisionSelected`.
-void ReadCollisionSelection();
 
 } // namespace zolt::app
 

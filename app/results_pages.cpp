@@ -1,6 +1,5 @@
 #include "app/results_pages.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "tables/collision_tables.h"
@@ -85,17 +84,8 @@ bool Selected(const std::int32_t* selection, int k)
 
 void ComputeResultRowFlags(ResultRowFlags& rowFlags)
 {
-  const int runs = std::clamp(run::runCount, 0, run::MAX_RUNS);
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
-    rowFlags[q] = 0;
-    if (run::resultLabels[q].IsBlank())
-      continue;
-    for (int k = 1; k <= runs; ++k)
-      if (run::runSelection[k] == 1 && run::resultTable[k][q] != 0) {
-        rowFlags[q] = 1;
-        break;
-      }
-  }
+  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+    rowFlags[q] = run::QuantityPresent(q);
 }
 
 std::vector<ResultsRow> ResultsPageRows(int page,

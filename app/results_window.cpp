@@ -119,8 +119,8 @@ void ShowResultsWindow()
     if (type == EventFieldChanged || type == EventFrameMouseDown) {
       resultsPercent = WDialogGetCheckBox(ID_ERROR_PERCENT);
       WDialogSelect(MAIN_DIALOG);
-      ReadRunSelection();
-      ReadCollisionSelection();
+      output::ReadRunListSelection();
+      output::ReadCollisionListSelection();
       reread = true;
     } else if (type == EventPushButton && IsNavigationButton(event.value1, step)) {
       r = NavigateRun(step, r, run::runSelection, run::runCount);

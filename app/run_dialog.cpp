@@ -11,6 +11,7 @@
 #include "tables/collision_tables.h"
 #include "tables/settings.h"
 #include "text/free_format.h"
+#include "text/message_titles.h"
 
 namespace zolt::app {
 
@@ -23,7 +24,6 @@ namespace {
 using namespace zolt::kit;
 
 constexpr const char* RUN_WINDOW_TITLE = "Run data";
-constexpr const char* SERIES_WARNING_TITLE = "Warning";
 constexpr const char* EXPONENTIAL_SERIES_TEXT =
   "An exponential series needs a first and a last E/N above 0. No run was created.";
 
@@ -623,7 +623,7 @@ void CreateAndRunNewRuns(int index)
   const std::string problem =
     SeriesProblem(progression, n, settings::seriesFirstEN, settings::seriesLastEN);
   if (!problem.empty()) {
-    WMessageBox(0, 0, 1, problem, SERIES_WARNING_TITLE);
+    WMessageBox(0, 0, 1, problem, text::WARNING_TITLE);
     return;
   }
   if (n <= 0)

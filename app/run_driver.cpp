@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "app/main_window.h"
 #include "engine/chunk.h"
 #include "kit/background_work.h"
 #include "kit/kit.h"
 #include "tables/run_tables.h"
+#include "tables/truncation.h"
 
 namespace zolt::app {
 
@@ -232,14 +232,7 @@ double RunTimeSeconds(int elapsedMs)
 
 int RunBarValue(double progress)
 {
-  const double v = progress * RUN_BAR_STEPS;
-  if (std::isnan(v))
-    return 0;
-  if (v >= double(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (v <= double(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
+  return tables::TruncateToInt32(progress * RUN_BAR_STEPS);
 }
 
 std::string TimeRemainingText(int k, int n, double progress, int batchElapsedMs)

@@ -10,6 +10,7 @@
 #include "tables/run_tables.h"
 #include "tables/settings.h"
 #include "text/free_format.h"
+#include "text/message_titles.h"
 
 namespace zolt::collisions {
 
@@ -162,7 +163,7 @@ std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list)
     case OpenStatus::opened:
       EmptyList(list);
       if (!ScanFile(file, list))
-        messages.push_back({ WARNING_TITLE, TOO_MANY_SPECIES_IN_FILE_TEXT });
+        messages.push_back({ text::WARNING_TITLE, TOO_MANY_SPECIES_IN_FILE_TEXT });
       file.Close();
       break;
   }
@@ -211,19 +212,19 @@ std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::stri
   if (resultCode == LOAD_OK)
     return {};
   if (resultCode > 0)
-    return { { ERROR_TITLE, DATA_ERROR_TEXT + std::to_string(resultCode) } };
+    return { { text::ERROR_TITLE, DATA_ERROR_TEXT + std::to_string(resultCode) } };
   switch (resultCode) {
     case LOAD_MASS_CONFLICT:
-      return { { ERROR_TITLE, MASS_CONFLICT_TEXT } };
+      return { { text::ERROR_TITLE, MASS_CONFLICT_TEXT } };
     case LOAD_ALREADY_LOADED:
-      return { { ERROR_TITLE, ALREADY_LOADED_TEXT } };
+      return { { text::ERROR_TITLE, ALREADY_LOADED_TEXT } };
     case LOAD_TOO_MANY_COLLISIONS:
-      return { { ERROR_TITLE, TOO_MANY_COLLISIONS_TEXT } };
+      return { { text::ERROR_TITLE, TOO_MANY_COLLISIONS_TEXT } };
     case LOAD_CANNOT_OPEN:
-      return { { ERROR_TITLE, CANNOT_OPEN_TEXT + std::string(fileName) } };
+      return { { text::ERROR_TITLE, CANNOT_OPEN_TEXT + std::string(fileName) } };
     default:
-      return { { WARNING_TITLE, TOO_MANY_POINTS_WARNING_TEXT },
-               { ERROR_TITLE,
+      return { { text::WARNING_TITLE, TOO_MANY_POINTS_WARNING_TEXT },
+               { text::ERROR_TITLE,
                  TOO_MANY_POINTS_TEXT + std::to_string(-std::int64_t{ resultCode }) } };
   }
 }
@@ -263,7 +264,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
     speciesCount = std::max(speciesCount, slot);
     if (speciesCount > MAX_SPECIES) {
       speciesCount = MAX_SPECIES;
-      outcome.messages.push_back({ WARNING_TITLE, TOO_MANY_SPECIES_TEXT });
+      outcome.messages.push_back({ text::WARNING_TITLE, TOO_MANY_SPECIES_TEXT });
       run::runCount = 0;
       outcome.runListCleared = true;
       return outcome;

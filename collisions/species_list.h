@@ -25,8 +25,6 @@ constexpr const char* CROSS_SECTION_FILE_FILTER =
   "Data files (*.dat,*.sec,*.txt)|*.dat;*.sec;*.txt|All files (*.*)|*.*|";
 constexpr const char* CROSS_SECTION_FILE_TITLE = "Cross section file";
 constexpr const char* ALL_SPECIES_TEXT = "All species";
-constexpr const char* ERROR_TITLE = "Error";
-constexpr const char* WARNING_TITLE = "Warning";
 constexpr const char* TOO_MANY_SPECIES_IN_FILE_TEXT = "Too many species in input file";
 constexpr const char* TOO_MANY_SPECIES_TEXT = "Too many species";
 constexpr const char* DATA_ERROR_TEXT = "Data error in line # ";

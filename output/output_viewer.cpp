@@ -1,13 +1,12 @@
 // The "Save and view" viewer: the output file in the kit's text editor, searched from its menu
 // and from the selections of the main dialog's lists.
-#include <algorithm>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "kit/kit.h"
 #include "kit/text_editor.h"
 #include "output/file/output_file.h"
+#include "output/main_lists.h"
 #include "output/save_data_dialog.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
@@ -18,11 +17,6 @@ namespace zolt::output {
 namespace {
 
 using namespace zolt::kit;
-
-// The main dialog and its lists, which the viewer follows.
-constexpr int MAIN_DIALOG = 101;
-constexpr int RUN_LIST = 1024;
-constexpr int COLLISION_LIST = 1008;
 
 // Options of the editor: view only, and values that belong to the kit.
 constexpr int EDITOR_OPTIONS[] = { 288, 4, 9 };
@@ -37,9 +31,9 @@ constexpr int LIST_SEARCH = FindSelect | FindScroll;                            
 //! Reads the run list's selection and searches the head of the highest selected run's block.
 void FollowRunList()
 {
-  const int runs = std::clamp(run::runCount, 0, run::MAX_RUNS);
-  const std::span<std::int32_t> flags(&run::runSelection[1], static_cast<std::size_t>(runs));
-  WDialogGetMenu(RUN_LIST, flags);
+  ReadRunListSelection();
+  const std::span<const std::int32_t> flags(&run::runSelection[1],
+                                            static_cast<std::size_t>(run::LoadedRunCount()));
   if (const int k = HighestSelected(flags); k > 0)
     WEditFind(RunBlockHead(k), LIST_SEARCH);
 }
@@ -47,15 +41,12 @@ void FollowRunList()
 //! Reads the collision list's selection and searches the highest selected process's label.
 void FollowCollisionList()
 {
-  const int processes = tables::LoadedProcessCount();
-  std::vector<std::int32_t> flags(static_cast<std::size_t>(processes), 0);
-  for (int p = 1; p <= processes; ++p)
-    flags[p - 1] = tables::collisions[p].collisionSelected;
-  WDialogGetMenu(COLLISION_LIST, flags);
-  for (int p = 1; p <= processes; ++p)
-    tables::collisions[p].collisionSelected = flags[p - 1];
-  if (const int p = HighestSelected(flags); p > 0)
-    WEditFind(tables::collisions[p].collisionLabel.Trimmed(), LIST_SEARCH);
+  ReadCollisionListSelection();
+  for (int p = tables::LoadedProcessCount(); p >= 1; --p)
+    if (tables::collisions[p].collisionSelected != 0) {
+      WEditFind(tables::collisions[p].collisionLabel.Trimmed(), LIST_SEARCH);
+      return;
+    }
 }
 
 } // namespace
@@ -119,10 +110,10 @@ void ViewOutputFile()
         WEditFind(word, MENU_SEARCH_AGAIN);
     } else if (type == EventFieldChanged && event.value1 == event.value2) {
       const int format = settings::outputFormat;
-      if (format == FORMAT_RUN_BY_RUN && event.value1 == RUN_LIST)
+      if (format == FORMAT_RUN_BY_RUN && event.value1 == MAIN_RUN_LIST)
         FollowRunList();
       else if ((format == FORMAT_TABLES_VS_FIELD || format == FORMAT_TABLES_VS_ENERGY) &&
-               event.value1 == COLLISION_LIST)
+               event.value1 == MAIN_COLLISION_LIST)
         FollowCollisionList();
     } else if (type == EventPushButton) {
       // A button of the main dialog ends the viewing, without its own action.

@@ -5,7 +5,6 @@
 #include "output/plot_data/plot_sets.h"
 #include "output/plot_distributions.h"
 #include "output/plot_frame.h"
-#include "tables/collision_tables.h"
 
 namespace zolt::output {
 
@@ -63,9 +62,7 @@ protected:
 
   bool RereadMainSelection() override
   {
-    return RereadMainList(MAIN_COLLISION_LIST, tables::LoadedProcessCount(), [](int k) -> std::int32_t& {
-      return tables::collisions[k].collisionSelected;
-    });
+    return RereadMainList(ReadCollisionListSelection);
   }
 
 private:

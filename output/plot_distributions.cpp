@@ -4,7 +4,6 @@
 #include "output/plot_data/distribution_data.h"
 #include "output/plot_data/plot_sets.h"
 #include "output/plot_frame.h"
-#include "tables/run_tables.h"
 
 namespace zolt::output {
 
@@ -85,8 +84,7 @@ protected:
 
   bool RereadMainSelection() override
   {
-    return RereadMainList(
-      MAIN_RUN_LIST, run::runCount, [](int k) -> std::int32_t& { return run::runSelection[k]; });
+    return RereadMainList(ReadRunListSelection);
   }
 
 private:

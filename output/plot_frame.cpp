@@ -1,8 +1,5 @@
 #include "output/plot_frame.h"
 
-#include <algorithm>
-#include <span>
-
 #include "kit/graphics.h"
 #include "kit/kit.h"
 #include "kit/plot_graphics.h"
@@ -72,7 +69,7 @@ void PlotWindow::ClosePlotWindow()
   WDialogUnload();
   WBitmapDestroy(bitmap_);
   WindowCloseChild(window_);
-  WDialogSelect(MAIN_DIALOG_ID);
+  WDialogSelect(MAIN_DIALOG);
 }
 
 void PlotWindow::NewBitmap(int width, int height)
@@ -129,20 +126,10 @@ void PlotWindow::DrawPlot()
   IGrSelect(TargetBitmap, bitmap_);
 }
 
-bool PlotWindow::RereadMainList(int list,
-                                int count,
-                                const std::function<std::int32_t&(int)>& flag)
+bool PlotWindow::RereadMainList(bool (*readList)())
 {
-  WDialogSelect(MAIN_DIALOG_ID);
-  std::vector<std::int32_t> fresh(static_cast<std::size_t>(std::max(0, count)), 0);
-  for (int k = 1; k <= count; ++k)
-    fresh[k - 1] = flag(k);
-  WDialogGetMenu(list, fresh);
-  bool changed = false;
-  for (int k = 1; k <= count; ++k) {
-    changed |= fresh[k - 1] != flag(k);
-    flag(k) = fresh[k - 1];
-  }
+  WDialogSelect(MAIN_DIALOG);
+  const bool changed = readList();
   WDialogSelect(spec_.dialogId);
   return changed;
 }

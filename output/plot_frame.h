@@ -5,11 +5,10 @@
 #ifndef ZOLT_OUTPUT_PLOT_FRAME_H
 #define ZOLT_OUTPUT_PLOT_FRAME_H
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "output/main_lists.h"
 #include "output/plot_data/plot_range.h"
 
 namespace zolt::output {
@@ -32,11 +31,6 @@ enum PlotControl : int
   ID_PLOT_STYLE = 1046,
   ID_PLOT_COPY = 1029,
 };
-
-//! The main dialog and its two lists, which the plot windows follow.
-constexpr int MAIN_DIALOG_ID = 101;
-constexpr int MAIN_COLLISION_LIST = 1008;
-constexpr int MAIN_RUN_LIST = 1024;
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -102,10 +96,10 @@ protected:
   void DrawPlot();
   //! Puts the "Log" check boxes and the style into their controls.
   void PutFrameChoices();
-  //! Reads the `count` selection flags of `list` of dialog 101 into the shared flags
-  //! (`flag`(k) for item k from 1), returns whether any changed, and selects the plot dialog
-  //! again.
-  bool RereadMainList(int list, int count, const std::function<std::int32_t&(int)>& flag);
+  //! Selects dialog 101, reads one of its lists with `readList` (ReadRunListSelection or
+  //! ReadCollisionListSelection), selects the plot dialog again and returns whether a flag
+  //! changed.
+  bool RereadMainList(bool (*readList)());
 
   const PlotFrameSpec spec_;
   PlotChoices& choices_;

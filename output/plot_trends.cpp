@@ -6,8 +6,6 @@
 #include "output/plot_data/plot_sets.h"
 #include "output/plot_data/trend_data.h"
 #include "output/plot_frame.h"
-#include "tables/collision_tables.h"
-#include "tables/run_tables.h"
 
 namespace zolt::output {
 
@@ -108,12 +106,8 @@ protected:
 
   bool RereadMainSelection() override
   {
-    const bool processes =
-      RereadMainList(MAIN_COLLISION_LIST, tables::LoadedProcessCount(), [](int k) -> std::int32_t& {
-        return tables::collisions[k].collisionSelected;
-      });
-    const bool runs = RereadMainList(
-      MAIN_RUN_LIST, run::runCount, [](int k) -> std::int32_t& { return run::runSelection[k]; });
+    const bool processes = RereadMainList(ReadCollisionListSelection);
+    const bool runs = RereadMainList(ReadRunListSelection);
     return processes || runs;
   }
 

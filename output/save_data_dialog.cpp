@@ -1,6 +1,5 @@
 #include "output/save_data_dialog.h"
 
-#include <algorithm>
 #include <string>
 
 #include "kit/kit.h"
@@ -9,6 +8,7 @@
 #include "tables/run_tables.h"
 #include "tables/settings.h"
 #include "tables/truncation.h"
+#include "text/message_titles.h"
 
 namespace zolt::output {
 
@@ -81,7 +81,7 @@ bool InverseRatesAvailable()
 {
   if (!(tables::particleMass < tables::ELECTRON_MASS_LIMIT_KG))
     return false;
-  for (int i = 1; i <= std::clamp(run::runCount, 0, run::MAX_RUNS); ++i)
+  for (int i = 1; i <= run::LoadedRunCount(); ++i)
     if (run::runTable[i][run::COL_EXCITATION_TEMPERATURE] > 0)
       return true;
   return false;
@@ -147,7 +147,7 @@ void SaveDataFile()
                 0,
                 1,
                 "Cannot write file " + settings::outputFileName.Trimmed() + "\n" + reason,
-                ERROR_TITLE);
+                text::ERROR_TITLE);
     return;
   }
   if (view_requested)

@@ -51,7 +51,6 @@ constexpr const char* SAVE_TITLE = "Save data";
 constexpr const char* OUTPUT_FILE_FILTER =
   "Data files (*.dat)|*.dat|Output files (*.out)|*.out|All files (*.*)|*.*|";
 constexpr const char* OUTPUT_FILE_TITLE = "Output file";
-constexpr const char* ERROR_TITLE = "Error";
 
 // ---- Functions ---------------------------------------------------------------------------
 

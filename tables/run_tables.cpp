@@ -236,6 +236,16 @@ void DeleteRunSlot(int i)
   --runCount;
 }
 
+bool QuantityPresent(int q)
+{
+  if (resultLabels[q].IsBlank())
+    return false;
+  for (int k = 1; k <= LoadedRunCount(); ++k)
+    if (runSelection[k] == 1 && resultTable[k][q] != 0)
+      return true;
+  return false;
+}
+
 void InitParameterLabels()
 {
   for (auto& label : parameterLabels)

@@ -2,6 +2,7 @@
 #ifndef ZOLT_TABLES_RUN_TABLES_H
 #define ZOLT_TABLES_RUN_TABLES_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tables/collision_tables.h"
@@ -158,6 +159,12 @@ extern std::int32_t runCount;              //!< runs in the list, 0..1003
 extern tables::Label parameterLabels[CONDITION_COUNT + 1];  //!< [column 1..20]
 extern tables::Label resultLabels[RESULT_QUANTITIES + 1];   //!< [quantity 1..60]
 
+//! The runs in the list, clamped to the capacity of the run tables.
+inline int LoadedRunCount()
+{
+  return std::clamp(runCount, 0, MAX_RUNS);
+}
+
 // ---- Functions ---------------------------------------------------------------------------
 
 //! Stores conditions and the mole fractions of species 1..speciesCount into slot i; integer
@@ -172,6 +179,9 @@ void FormatRunListLine(int i);
 bool InsertRunSlot(int i);
 //! Removes slot i (1 <= i <= runCount); nothing happens for any other i.
 void DeleteRunSlot(int i);
+//! Result quantity q (1..60) has a label and is non-zero in at least one selected run: the
+//! quantities that the results window and the output file show.
+bool QuantityPresent(int q);
 void InitParameterLabels();
 void InitResultLabels();
 

@@ -16,6 +16,11 @@ struct SaveWork;
 constexpr double ION_MASS_UNIT_KG = double(1.66053872e-27f); //!< [kg]
 static_assert(ION_MASS_UNIT_KG == 1.660538723980619e-27);
 
+// Section titles that more than one layout writes.
+constexpr const char* CONDITIONS_TITLE = "Conditions";
+constexpr const char* RATES_TITLE = "Rate coefficients (m3/s)";
+constexpr const char* INVERSE_RATES_TITLE = "Inverse rate coefficients (m3/s)";
+
 // ---- Functions ---------------------------------------------------------------------------
 
 //! The header: an empty record, the ion mass (ions only), and the species with their notes and

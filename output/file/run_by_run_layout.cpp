@@ -22,8 +22,6 @@ namespace zolt::output {
 namespace {
 
 constexpr int SECTION_RULE_LENGTH = 60;
-constexpr const char* RATES_TITLE = "Rate coefficients (m3/s)";
-constexpr const char* INVERSE_RATES_TITLE = "Inverse rate coefficients (m3/s)";
 constexpr const char* EDF_TITLE =
   "Energy (eV)  Energy distribution function & Legendre F0,F1,F2,F3 (eV-3/2)";
 constexpr const char* VDF_TITLE = "Velocity (m/s)  1D-velocity distribution function - L,T,X (s/m)";
@@ -34,11 +32,8 @@ constexpr const char* SE_TEST_RUNS_TEXT = " runs";
 constexpr const char* TRUE_SE_TEXT = "Relative SE of true SE:";
 constexpr const char* ESTIMATED_SE_TEXT = "Relative SE of estimated SE:";
 constexpr const char* RATIO_SE_TEXT = "Relative SE of true/estim SE ratio:";
-constexpr const char* CONDITIONS_TEXT = "Conditions";
 constexpr const char* QUANTITY_TEXT = "Quantity";
 constexpr const char* TABLE_HEADS[] = { "Mean    ", "True SE    ", "Estim SE    ", "Ratio    " };
-constexpr const char* LIST_RATES_TITLE = "Rate coefficients (m3/s)";
-constexpr const char* LIST_INVERSE_RATES_TITLE = "Inverse rate coefficients (m3/s)";
 constexpr const char* CLOSING_TEXTS[] = { "Fri*tau and fra*tau",
                                           "Fri/ome and fra/ome",
                                           "Fri/frc and fra/frc" };
@@ -86,11 +81,9 @@ struct BlockLabels
 BlockLabels MakeLabels(const SaveWork& work)
 {
   BlockLabels b;
-  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
-    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank()) {
-      b.conditions.push_back(code);
-      b.conditionLabels.push_back(Label40(ConditionLabel(code)));
-    }
+  b.conditions = LabelledConditions();
+  for (const int code : b.conditions)
+    b.conditionLabels.push_back(Label40(ConditionLabel(code)));
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
     if (work.PresentQuantities[q] != 0) {
       b.quantities.push_back(q);
@@ -292,7 +285,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
 
   if (settings::saveConditions == 1) {
     const std::int32_t range[] = { work.firstRun, work.lastRun };
-    out.Record(text::ListDirectedRecord(Label40(CONDITIONS_TEXT), range));
+    out.Record(text::ListDirectedRecord(Label40(CONDITIONS_TITLE), range));
     WriteConditions(out, b, work.firstRun);
     out.EndRecord();
   }
@@ -319,10 +312,10 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
       x);
   }
 
-  out.Record(text::ListDirectedRecord(LIST_RATES_TITLE));
+  out.Record(text::ListDirectedRecord(RATES_TITLE));
   WriteProcessStatistics(out, b, runs, run::rateCoefficients, false, x);
   if (work.gasTemperatureSet && work.excitationSelected) {
-    out.Record(text::ListDirectedRecord(LIST_INVERSE_RATES_TITLE));
+    out.Record(text::ListDirectedRecord(INVERSE_RATES_TITLE));
     WriteProcessStatistics(out, b, runs, run::inverseRates, true, x);
   }
   out.EndRecord();

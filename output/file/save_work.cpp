@@ -11,11 +11,6 @@ namespace zolt::output {
 
 namespace {
 
-int LoadedRunCount()
-{
-  return std::clamp(run::runCount, 0, run::MAX_RUNS);
-}
-
 //! Failed runs: every status but ok (0) and unreliable error bars (5).
 bool RunFailed(int i)
 {
@@ -51,7 +46,7 @@ bool ConditionConstant(int code, int runs)
 
 void BuildSaveWork(SaveWork& w)
 {
-  const int runs = LoadedRunCount();
+  const int runs = run::LoadedRunCount();
   const bool selected_only = settings::saveSelectedOnly != 0;
   const bool include_failed =
     tables::TruncateToInt32(settings::runControl[settings::RC_INCLUDE_FAILED_RUNS]) != 0;
@@ -87,13 +82,8 @@ void BuildSaveWork(SaveWork& w)
   }
 
   // Quantities follow the run list's selection, whatever the options say.
-  for (int q = 0; q <= run::RESULT_QUANTITIES; ++q) {
-    w.PresentQuantities[q] = 0;
-    if (q == 0 || run::resultLabels[q].IsBlank())
-      continue;
-    for (int k = 1; k <= runs && w.PresentQuantities[q] == 0; ++k)
-      w.PresentQuantities[q] = run::runSelection[k] == 1 && run::resultTable[k][q] != 0;
-  }
+  for (int q = 0; q <= run::RESULT_QUANTITIES; ++q)
+    w.PresentQuantities[q] = q != 0 && run::QuantityPresent(q);
 
   w.gasTemperatureSet = std::any_of(w.walk.begin(), w.walk.end(), [](int k) {
     return run::runTable[k][run::COL_GAS_TEMPERATURE] > 0;
@@ -125,6 +115,15 @@ std::vector<int> TableProcesses()
     if (settings::saveSelectedOnly == 0 || tables::collisions[p].collisionSelected > 0)
       processes.push_back(p);
   return processes;
+}
+
+std::vector<int> LabelledConditions()
+{
+  std::vector<int> codes;
+  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
+    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank())
+      codes.push_back(code);
+  return codes;
 }
 
 std::string ConditionLabel(int code)

@@ -48,6 +48,8 @@ std::vector<int> SelectedProcesses();
 //! Processes of layouts 2 to 4: all, or the selected ones with "Selected items only".
 std::vector<int> TableProcesses();
 
+//! Condition codes with a label: parameters 1..20 with a non-blank label, then the species.
+std::vector<int> LabelledConditions();
 //! The label of condition code `code` (1..20 + speciesCount): the parameter's 64-character label,
 //! or "Mole fraction " followed by the species' 64-character name.
 std::string ConditionLabel(int code);

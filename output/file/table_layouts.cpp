@@ -17,10 +17,7 @@ namespace zolt::output {
 
 namespace {
 
-constexpr const char* CONDITIONS_TITLE = "Conditions";
 constexpr const char* TRANSPORT_TITLE = "Transport coefficients";
-constexpr const char* RATES_TITLE = "Rate coefficients (m3/s)";
-constexpr const char* INVERSE_RATES_TITLE = "Inverse rate coefficients (m3/s)";
 constexpr const char* RUN_HEAD = "R#";
 constexpr const char* FIELD_HEAD = "E/N (Td)";
 constexpr const char* ENERGY_HEAD = "Energy (eV)";
@@ -29,16 +26,6 @@ constexpr const char* INVERSE_RATE_HEAD = "Inverse rate coefficient (m3/s)";
 constexpr const char* ENERGY_LOSS_HEAD = "Energy loss coefficient (eV m3/s)";
 constexpr const char* FIELD_X_LABEL = "E/N (Td)    ";  // xLabel of layout 3
 constexpr const char* ENERGY_X_LABEL = "Energy (eV) "; // xLabel of layout 4
-
-//! Condition codes with a label: parameters 1..20 with a non-blank label, then the species.
-std::vector<int> LabelledConditions()
-{
-  std::vector<int> codes;
-  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
-    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank())
-      codes.push_back(code);
-  return codes;
-}
 
 //! A constant condition: its label in A40, a TAB and its value in run slot 1 in G12.4.
 void ConstantConditionRow(OutputRecords& out, int code)

@@ -107,7 +107,7 @@ DistributionPlot ComputeDistributionPlot(int kind)
   DistributionPlot plot;
   plot.kind = kind;
   ExtentCounter count(plot.extents);
-  const int runs = std::clamp(run::runCount, 0, run::MAX_RUNS);
+  const int runs = run::LoadedRunCount();
   for (int i = 1; i <= runs; ++i) {
     if (run::runSelection[i] <= 0)
       continue;

@@ -24,14 +24,9 @@ constexpr int RQ_DIFFUSION_XT = 28;
 constexpr double TEMPORAL_GROWTH = 1.0;
 constexpr double SPATIAL_GROWTH = 2.0;
 
-int SelectedRunCount()
-{
-  return std::clamp(run::runCount, 0, run::MAX_RUNS);
-}
-
 bool AnySelectedRun(bool (*test)(const double* conditions, const double* results))
 {
-  for (int i = 1; i <= SelectedRunCount(); ++i)
+  for (int i = 1; i <= run::LoadedRunCount(); ++i)
     if (run::runSelection[i] > 0 && test(run::runTable[i], run::resultTable[i]))
       return true;
   return false;
@@ -155,7 +150,7 @@ TrendPlot ComputeTrendPlot(int group, int axis, const TrendFlags& flags, float e
     plot.names.push_back(s.name.substr(0, SET_NAME_LENGTH));
   plot.y.resize(sets.size());
   plot.se.resize(sets.size());
-  for (int i = 1; i <= SelectedRunCount(); ++i) {
+  for (int i = 1; i <= run::LoadedRunCount(); ++i) {
     if (run::runSelection[i] <= 0)
       continue;
     float x = 0, xse = 0;

@@ -108,7 +108,7 @@ TEST_F(CrossSectionWindowTest, FollowsTheCollisionList)
     EXPECT_TRUE(Named(LastDrawing(), "KitPlotLines").empty());
     EXPECT_EQ(Named(LastDrawing(), "KitPlotLegend").at(0).texts, (Strings{ "H" }));
   });
-  script::Select(MAIN_DIALOG_ID, MAIN_COLLISION_LIST, { 2, 3 });
+  script::Select(MAIN_DIALOG, MAIN_COLLISION_LIST, { 2, 3 });
   script::Check([] {
     EXPECT_EQ(tables::collisions[2].collisionSelected, 1);
     EXPECT_EQ(Named(LastDrawing(), "KitPlotLegend").at(0).texts, (Strings{ "H", "C2", "C3" }));

@@ -118,7 +118,7 @@ TEST_F(DistributionWindowTest, OpensBesideTheMainWindowDrawsAndClosesClean)
   EXPECT_EQ(kit::BitmapImage(bitmap), nullptr);
   EXPECT_FALSE(script::EventEnabled(kit::EventFieldChanged));
   EXPECT_FALSE(script::EventEnabled(kit::EventFrameMouseDown));
-  EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG_ID);
+  EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
 }
 
 TEST_F(DistributionWindowTest, WithoutSelectedRunsShowsFrameAndAxesOnly)
@@ -277,14 +277,14 @@ TEST_F(DistributionWindowTest, FollowsTheMainRunList)
   plot::PlotRange zoomed;
   script::Check([&] { zoomed = LastUnits(); });
   // The same run clicked again: drawn again with the zoomed range.
-  script::Select(MAIN_DIALOG_ID, MAIN_RUN_LIST, { 1 });
+  script::Select(MAIN_DIALOG, MAIN_RUN_LIST, { 1 });
   script::Check([&] {
     EXPECT_EQ(LastUnits(), zoomed);
     EXPECT_EQ(Named(LastDrawing(), "KitPlotLegend").at(0).texts, (Strings{ "H", "R1" }));
     EXPECT_EQ(script::CurrentDialog(), DIALOG);
   });
   // Other runs: recomputed, with the range of the new data.
-  script::Select(MAIN_DIALOG_ID, MAIN_RUN_LIST, { 2, 3 });
+  script::Select(MAIN_DIALOG, MAIN_RUN_LIST, { 2, 3 });
   script::Check([&] {
     EXPECT_EQ(Named(LastDrawing(), "KitPlotLegend").at(0).texts, (Strings{ "H", "R2", "R3" }));
     EXPECT_EQ(LastUnits().x2, float(0.9));

@@ -26,7 +26,7 @@ void RefillList(int list, int count, const std::string& prefix, const std::vecto
   std::vector<std::string> items;
   for (int k = 1; k <= count; ++k)
     items.push_back(prefix + std::to_string(k));
-  kit::WDialogSelect(MAIN_DIALOG_ID);
+  kit::WDialogSelect(MAIN_DIALOG);
   kit::WDialogPutMenu(list, items, flags);
 }
 
@@ -40,8 +40,8 @@ void PlotWindowTest::SetUp()
   run::runCount = 0;
   tables::collisionCount = 0;
   kit::WindowOpen(
-    ROOT_FLAGS, kit::KIT_DEFAULT, kit::KIT_DEFAULT, kit::KIT_DEFAULT, kit::KIT_DEFAULT, MAIN_DIALOG_ID, "ZOLT");
-  kit::WDialogSelect(MAIN_DIALOG_ID);
+    ROOT_FLAGS, kit::KIT_DEFAULT, kit::KIT_DEFAULT, kit::KIT_DEFAULT, kit::KIT_DEFAULT, MAIN_DIALOG, "ZOLT");
+  kit::WDialogSelect(MAIN_DIALOG);
   kit::WDialogShow();
 }
 

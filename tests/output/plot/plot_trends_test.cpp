@@ -103,7 +103,7 @@ TEST_F(TrendsWindowTest, OpensWithItsChoicesAndDrawsEachSetWithErrorBars)
   script::Click(DIALOG, ID_PLOT_OK);
   RunWindow();
   EXPECT_FALSE(script::WindowIsOpen(1));
-  EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG_ID);
+  EXPECT_EQ(script::CurrentDialog(), MAIN_DIALOG);
 }
 
 TEST_F(TrendsWindowTest, QuietEventsAndFlagsKeptFromTheOpening)
@@ -120,12 +120,12 @@ TEST_F(TrendsWindowTest, QuietEventsAndFlagsKeptFromTheOpening)
   script::Close(0);
   script::FrameMouseDown(1);
   script::Post({ kit::EventMenuSelect, 1, 5, 0 });
-  script::Select(MAIN_DIALOG_ID, MAIN_RUN_LIST, { 1, 2 }); // the same runs
+  script::Select(MAIN_DIALOG, MAIN_RUN_LIST, { 1, 2 }); // the same runs
   script::Check([&] { EXPECT_EQ(Drawings(), drawings); });
   script::Post({ kit::EventExpose, 1, 0, 0 });
   script::Check([&] { EXPECT_EQ(Drawings(), drawings + 1); });
   // Selecting the AC run recomputes the points, still with the DC sets.
-  script::Select(MAIN_DIALOG_ID, MAIN_RUN_LIST, { 1, 2, 3 });
+  script::Select(MAIN_DIALOG, MAIN_RUN_LIST, { 1, 2, 3 });
   script::Check([&] {
     EXPECT_EQ(Drawings(), drawings + 2);
     const std::vector<kit::GraphicsCall> d = LastDrawing();
