@@ -312,78 +312,10 @@ std::string RenderScientific(double x, int w, int d)
   return RightAligned(s, w);
 }
 
-// Gw.d of a real: fixed form in w - 4 characters and 4 blanks when the value rounded to d
-// significant digits lies in [0.1, 10^d) or is zero, else Ew.d. Appends to `out` without
-// allocating, as writers of large tables render millions of numbers by it. Both forms show the
-// same d significant digits (rounding at d digits and at d - e decimals is the same rounding),
-// so one conversion serves either.
-void AppendGeneralTo(std::string& out, double x, int w, int d)
-{
-  if (!std::isfinite(x)) {
-    out += NonFinite(x, w);
-    return;
-  }
-  if (d < 1 || w < 1 || w > MAX_FIELD) {
-    out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
-    return;
-  }
-  // d significant digits and the exponent e of the form 0.DDDDD x 10^e; zero is written as
-  // 0.000 with d - 1 decimals, that is with e = 1.
-  char digits[MAX_FIELD + 16];
-  int e = 1;
-  if (IsZero(x)) {
-    std::fill_n(digits, d, '0');
-  } else {
-    char sci[MAX_FIELD + 16]; // "D.DDDDe+XX"
-    const char* end =
-      std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
-    const char* e_at = std::find(static_cast<const char*>(sci), end, 'e');
-    std::remove_copy(static_cast<const char*>(sci), e_at, digits, '.');
-    std::from_chars(e_at + (e_at[1] == '+' ? 2 : 1), end, e);
-    ++e;
-  }
-
-  char text[MAX_FIELD + 32];
-  std::size_t n = 0;
-  if (Negative(x))
-    text[n++] = '-';
-  const std::size_t zero_at = n; // where a zero before the point goes
-  const bool fixed_form = e >= 0 && e <= d;
-  if (fixed_form && e > 0) {
-    n = std::copy_n(digits, e, text + n) - text;
-    text[n++] = '.';
-    n = std::copy_n(digits + e, d - e, text + n) - text;
-  } else {
-    text[n++] = '0';
-    text[n++] = '.';
-    n = std::copy_n(digits, d, text + n) - text;
-  }
-  if (!fixed_form)
-    n += PutExponent(text + n, e);
-
-  // The fixed form takes w - 4 characters and 4 blanks. A field too narrow for the zero before
-  // the point loses the zero; one still too narrow is all asterisks.
-  const std::size_t width = static_cast<std::size_t>(fixed_form ? std::max(w - 4, 0) : w);
-  const bool leading_zero =
-    !fixed_form || (text[zero_at] == '0' && text[zero_at + 1] == '.' && d - e > 0);
-  if (n > width && leading_zero) {
-    std::copy(text + zero_at + 1, text + n, text + zero_at);
-    --n;
-  }
-  if ((fixed_form && w <= 4) || n > width) {
-    out.append(static_cast<std::size_t>(w), '*');
-    return;
-  }
-  out.append(width - n, ' ');
-  out.append(text, n);
-  if (fixed_form)
-    out.append(4, ' ');
-}
-
 std::string RenderGeneral(double x, int w, int d)
 {
   std::string s;
-  AppendGeneralTo(s, x, w, d);
+  AppendGeneral(s, x, w, d);
   return s;
 }
 
@@ -500,9 +432,72 @@ std::string IntegerToString(std::int64_t value, std::string_view descriptor)
   return TenAsterisksIfOverflow(FormatInteger(value, descriptor));
 }
 
-void AppendGeneral(std::string& out, double value, int w, int d)
+// Gw.d of a real: fixed form in w - 4 characters and 4 blanks when the value rounded to d
+// significant digits lies in [0.1, 10^d) or is zero, else Ew.d. Appends to `out` without
+// allocating, as writers of large tables render millions of numbers by it. Both forms show the
+// same d significant digits (rounding at d digits and at d - e decimals is the same rounding),
+// so one conversion serves either.
+void AppendGeneral(std::string& out, double x, int w, int d)
 {
-  AppendGeneralTo(out, value, w, d);
+  if (!std::isfinite(x)) {
+    out += NonFinite(x, w);
+    return;
+  }
+  if (d < 1 || w < 1 || w > MAX_FIELD) {
+    out.append(static_cast<std::size_t>(std::max(w, 0)), '*');
+    return;
+  }
+  // d significant digits and the exponent e of the form 0.DDDDD x 10^e; zero is written as
+  // 0.000 with d - 1 decimals, that is with e = 1.
+  char digits[MAX_FIELD + 16];
+  int e = 1;
+  if (IsZero(x)) {
+    std::fill_n(digits, d, '0');
+  } else {
+    char sci[MAX_FIELD + 16]; // "D.DDDDe+XX"
+    const char* end =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
+    const char* e_at = std::find(static_cast<const char*>(sci), end, 'e');
+    std::remove_copy(static_cast<const char*>(sci), e_at, digits, '.');
+    std::from_chars(e_at + (e_at[1] == '+' ? 2 : 1), end, e);
+    ++e;
+  }
+
+  char text[MAX_FIELD + 32];
+  std::size_t n = 0;
+  if (Negative(x))
+    text[n++] = '-';
+  const std::size_t zero_at = n; // where a zero before the point goes
+  const bool fixed_form = e >= 0 && e <= d;
+  if (fixed_form && e > 0) {
+    n = std::copy_n(digits, e, text + n) - text;
+    text[n++] = '.';
+    n = std::copy_n(digits + e, d - e, text + n) - text;
+  } else {
+    text[n++] = '0';
+    text[n++] = '.';
+    n = std::copy_n(digits, d, text + n) - text;
+  }
+  if (!fixed_form)
+    n += PutExponent(text + n, e);
+
+  // The fixed form takes w - 4 characters and 4 blanks. A field too narrow for the zero before
+  // the point loses the zero; one still too narrow is all asterisks.
+  const std::size_t width = static_cast<std::size_t>(fixed_form ? std::max(w - 4, 0) : w);
+  const bool leading_zero =
+    !fixed_form || (text[zero_at] == '0' && text[zero_at + 1] == '.' && d - e > 0);
+  if (n > width && leading_zero) {
+    std::copy(text + zero_at + 1, text + n, text + zero_at);
+    --n;
+  }
+  if ((fixed_form && w <= 4) || n > width) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return;
+  }
+  out.append(width - n, ' ');
+  out.append(text, n);
+  if (fixed_form)
+    out.append(4, ' ');
 }
 
 std::string_view TrimBlanks(std::string_view s)
