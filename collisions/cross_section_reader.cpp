@@ -26,11 +26,6 @@ constexpr double LOSCHMIDT_CM3_SCALED = 2.686763e21;        //!< [m-3] / 1e4 (cm
 constexpr double ANALYTIC_END_EV = 10000.0;                 //!< [eV]
 constexpr int SEARCH_LINES = 100; //!< lines searched for a table start or a comment end
 
-bool AllUsable(std::span<const double> values)
-{
-  return std::all_of(values.begin(), values.end(), UsableNumber);
-}
-
 // Reads up to values.size() numbers from one record; returns how many, -1 when one of them
 // is not finite or out of range. An empty value (between two commas) leaves its element as it was,
 // so the caller presets the elements: NaN where a number is required, the default where not.
@@ -178,10 +173,9 @@ std::int32_t SpeciesReading::ReadMasses(BlockRole role)
   // A free-format read that may go on over further lines; it counts as one line.
   if (L_ < RecordFile::MAX_RECORDS)
     ++L_;
-  text::ListReader reader([this](std::string& record) { return file_.ReadRecord(record); });
   double values[3] = { NAN, NAN, NAN };
   const std::span<double> wanted(values, role == BlockRole::masses ? 2 : 3);
-  if (reader.ReadReals(wanted) != text::ReadStatus::ok || !AllUsable(wanted))
+  if (!ReadFollowingNumbers(file_, wanted))
     return L_;
   const double charge = role == BlockRole::masses ? 1.0 : wanted[0];
   const double ion_mass_amu = wanted[wanted.size() - 2];

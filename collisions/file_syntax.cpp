@@ -1,8 +1,11 @@
-//! \file Keywords and species lines of cross-section files.
+//! \file Keywords, species lines and block numbers of cross-section files.
 #include "collisions/file_syntax.h"
+
+#include <algorithm>
 
 #include "collisions/record_file.h"
 #include "tables/collision_tables.h"
+#include "text/free_format.h"
 
 namespace zolt::collisions {
 
@@ -39,6 +42,17 @@ const BlockKeyword* FindBlockKeyword(std::string_view line)
     if (StartsWith(line, k.word))
       return &k;
   return nullptr;
+}
+
+bool AllUsable(std::span<const double> values)
+{
+  return std::all_of(values.begin(), values.end(), UsableNumber);
+}
+
+bool ReadFollowingNumbers(RecordFile& file, std::span<double> values)
+{
+  text::ListReader reader([&file](std::string& record) { return file.ReadRecord(record); });
+  return reader.ReadReals(values) == text::ReadStatus::ok && AllUsable(values);
 }
 
 std::size_t CutSpeciesLine(std::string& line)

@@ -1,14 +1,18 @@
 //! \file What the reader and the species scan both recognise in a cross-section file: the
-//! keywords that open a block, the species line, and the ion-mass agreement.
+//! keywords that open a block, the species line, the numbers of a block and the ion-mass
+//! agreement.
 #ifndef ZOLT_COLLISIONS_FILE_SYNTAX_H
 #define ZOLT_COLLISIONS_FILE_SYNTAX_H
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zolt::collisions {
+
+class RecordFile;
 
 //! Relative agreement of two ion masses that count as the same.
 constexpr double MASS_TOLERANCE = 1e-6;
@@ -24,6 +28,14 @@ inline bool UsableNumber(double value)
 {
   return std::fabs(value) <= MAX_FILE_MAGNITUDE; // false for NaN
 }
+
+//! Every one of `values` a UsableNumber.
+bool AllUsable(std::span<const double> values);
+
+//! Reads values.size() numbers in free format from the records that follow in `file`, over as
+//! many records as they take; false when the records end first, a field is no number or a
+//! number is not usable.
+bool ReadFollowingNumbers(RecordFile& file, std::span<double> values);
 
 //! What a keyword line opens.
 enum class BlockRole

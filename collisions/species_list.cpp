@@ -9,7 +9,6 @@
 #include "collisions/record_file.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
-#include "text/free_format.h"
 #include "text/message_titles.h"
 
 namespace zolt::collisions {
@@ -57,15 +56,6 @@ void EmptyList(SpeciesList& list)
     ClearEntry(list, i);
 }
 
-// Reads `count` numbers in free format from the records after the current one.
-bool ReadFollowing(RecordFile& file, std::span<double> values)
-{
-  text::ListReader reader([&file](std::string& record) { return file.ReadRecord(record); });
-  if (reader.ReadReals(values) != text::ReadStatus::ok)
-    return false;
-  return std::all_of(values.begin(), values.end(), UsableNumber);
-}
-
 // Reads the file's blocks into the (emptied) list. False when the 62-name limit was reached.
 bool ScanFile(RecordFile& file, SpeciesList& list)
 {
@@ -97,13 +87,13 @@ bool ScanFile(RecordFile& file, SpeciesList& list)
       return false;
     if (role == BlockRole::masses) {
       double ion_mass = NAN;
-      if (!ReadFollowing(file, std::span(&ion_mass, 1)))
+      if (!ReadFollowingNumbers(file, std::span(&ion_mass, 1)))
         return true;
       list.listIonMass[i] = ion_mass;
       list.listCharge[i] = particleCharge;
     } else if (role == BlockRole::charge_masses) {
       double values[2] = { NAN, NAN };
-      if (!ReadFollowing(file, values))
+      if (!ReadFollowingNumbers(file, values))
         return true;
       list.listCharge[i] = values[0];
       list.listIonMass[i] = values[1];
