@@ -302,11 +302,12 @@ void SaveSettings()
   if (fd < 0)
     return;
   std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr || ::ftruncate(fd, 0) != 0) {
-    if (file != nullptr)
-      std::fclose(file);
-    else
-      ::close(fd);
+  if (file == nullptr) {
+    ::close(fd);
+    return;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    std::fclose(file);
     return;
   }
 
