@@ -146,7 +146,7 @@ void BuildCollisionLabels(std::int32_t collisionIndex)
   }
   c.collisionLabel.Assign(label);
 
-  if (kind >= KIND_EXCITATION && kind <= KIND_VIBRATION)
+  if (IsLevelTransition(kind))
     c.collisionOutputLabel.Assign(OutputLabel(label, c));
   else
     c.collisionOutputLabel.Blank();
