@@ -136,8 +136,10 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
   if (j >= c.particle)
     j += 1;
   j = std::clamp(j, 1, np);
-  const double* u = s.records[j].word + W_VL;
-  CoulombDeflect(p.v(),
+  double* v = p.v();
+  double* u = s.records[j].word + W_VL;
+  const double total[3] = { v[0] + u[0], v[1] + u[1], v[2] + u[2] };
+  CoulombDeflect(v,
                  u,
                  s.flags.coulombDensity,
                  s.conditions.electronDensity,
@@ -145,6 +147,20 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
                  s.electronTemperature,
                  c.rng,
                  s.uniformValue);
+  // The partner recoils: the pair keeps its momentum and, since the relative speed is kept,
+  // its energy. A partner left unchanged would make every collision move energy between the
+  // swarm and the partners' recorded states, which are taken at the ends of their steps and
+  // so are not distributed in time as the swarm is. Each collision turns two particles, so
+  // the channel runs at half the electron-electron frequency (ElectronElectronChannel).
+  if (j != c.particle) {
+    for (int a = 0; a < 3; ++a)
+      u[a] = total[a] - v[a];
+  }
+}
+
+double ElectronElectronChannel(double eeCollisionFrequency)
+{
+  return 0.5 * eeCollisionFrequency;
 }
 
 void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen)

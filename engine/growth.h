@@ -32,8 +32,15 @@ void PopParticle(EngineState& s, ParticleState& p, bool acField);
 //! majorant, nuGas the flight's gas majorant. Clones or replaces the particle.
 void GrowthChannelEvent(EventContext& c, ParticleState& p, double X, double nuGas);
 
-//! An electron-electron collision with a partner drawn among the other particles.
+//! An electron-electron collision with a partner drawn among the other particles: both are
+//! turned about their centre of mass, the particle by CoulombDeflect and the partner (its
+//! record) by the opposite recoil, so that momentum and energy are kept.
 void ElectronElectronEvent(EventContext& c, ParticleState& p);
+
+//! Frequency [1/s] of the electron-electron event channel: half the electron-electron
+//! collision frequency, since each event turns two particles and every particle is to be
+//! turned at the full frequency.
+double ElectronElectronChannel(double eeCollisionFrequency);
 
 //! Beam mode (tab.beamProcess not 0), after every event: removes a particle below the cut-off
 //! (or one that met the BEAM process) and replaces it by pending secondaries or re-injects it.

@@ -36,7 +36,7 @@ struct StepConstants
   const double* majorant;  //!< intervalMajorant [1/s], 1-based
   double growthChannel;    //!< [1/s]
   double channels;         //!< [1/s] growth channel plus electron-electron frequency
-  double electronElectron; //!< [1/s]
+  double electronElectron; //!< [1/s] electron-electron channel
 };
 
 // One particle's step: flights until the advanced time passes the step span, every flight
@@ -182,7 +182,7 @@ StepLoopCounters RunSteps(EngineState& s,
       break;
     }
     k.growthChannel = s.growthChannelFrequency;
-    k.electronElectron = s.eeCollisionFrequency;
+    k.electronElectron = ElectronElectronChannel(s.eeCollisionFrequency);
     k.channels = k.growthChannel + k.electronElectron;
 
     double advancedSum = 0.0;

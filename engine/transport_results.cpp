@@ -249,8 +249,10 @@ void ComputeResultQuantities(const TallyStatistics& s,
   r.value[17] = sign * TD_FACTOR * s.DerivedMean(BULK_W_L) / EN;
   r.value[18] = sign * TD_FACTOR * s.DerivedMean(BULK_W_T) / EN;
   r.value[19] = TD_FACTOR * s.DerivedMean(BULK_W_X) / EN;
+  // Standard errors are magnitudes: at a negative E/N (the field reversed) the quotients by
+  // E/N would make them negative.
   for (int a = 0; a < 3; ++a)
-    r.error[17 + a] = TD_FACTOR * s.DerivedError(BULK_W_L + a) / EN;
+    r.error[17 + a] = std::abs(TD_FACTOR * s.DerivedError(BULK_W_L + a) / EN);
   for (int a = 0; a < 9; ++a)
     derived(20 + a, D_LL + a, N);
   for (int a = 0; a < 6; ++a)
@@ -269,7 +271,7 @@ void ComputeResultQuantities(const TallyStatistics& s,
       r.value[36] = sign * (N * r.value[32]);
       r.error[36] = N * r.error[32];
       r.value[37] = sign * (TD_FACTOR * s.T(37) / EN) / T36;
-      r.error[37] = (TD_FACTOR * s.S(37) / EN) / T36;
+      r.error[37] = std::abs((TD_FACTOR * s.S(37) / EN) / T36);
       r.value[38] = r.value[24] / T36;
       r.error[38] = r.error[24] / T36;
       r.value[39] = HALF_N * (s.T(39) + s.T(40)) / T36;

@@ -2,10 +2,13 @@
 #include "engine/growth.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "engine/chunk.h"
 #include "engine/sampling.h"
 #include "engine_support.h"
 #include "events_support.h"
@@ -250,6 +253,88 @@ TEST_F(ChannelTest, PerStepGrowthQuantities)
   UpdateGrowthAfterStep(*s, sums);
   EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
   EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 150.0 * s->largestLongitudinalSpeed);
+}
+
+// An electron-electron collision turns the particle and its partner about their centre of
+// mass: the pair keeps its momentum and its energy, and no other particle changes.
+TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
+{
+  Prepare(3);
+  const int np = s->flags.particleCount;
+  for (int n = 1; n <= np; ++n) {
+    s->records[n].word[W_VL] = 1e5 * n;
+    s->records[n].word[W_VT] = -2e5 + 7e2 * n;
+    s->records[n].word[W_VX] = 3e4;
+  }
+  s->eeCollisionFrequency = 1e7;
+  s->electronTemperature = 2.0;
+  s->flags.coulombDensity = 1e21;
+  s->conditions.electronDensity = 1e18;
+  EventContext c = Context();
+  for (int event = 0; event < 20; ++event) {
+    ParticleState p{};
+    p.word[W_VL] = 5e5;
+    p.word[W_VT] = 1e5;
+    p.word[W_VX] = -2e5;
+    double before[MAX_RECORDS + 1][3];
+    for (int n = 1; n <= np; ++n)
+      std::copy(s->records[n].word + W_VL, s->records[n].word + W_VL + 3, before[n]);
+    ElectronElectronEvent(c, p);
+    int partner = 0;
+    for (int n = 1; n <= np; ++n) {
+      if (std::equal(before[n], before[n] + 3, s->records[n].word + W_VL))
+        continue;
+      EXPECT_EQ(partner, 0) << "a second particle changed";
+      partner = n;
+    }
+    ASSERT_GT(partner, 1) << "the partner is another particle than particle 1";
+    const double* u0 = before[partner];
+    const double* u = s->records[partner].word + W_VL;
+    const double v0[3] = { 5e5, 1e5, -2e5 };
+    const double* v = p.v();
+    const double energy = Norm2(v0) + Norm2(u0);
+    EXPECT_NEAR(Norm2(v) + Norm2(u), energy, 1e-13 * energy);
+    for (int a = 0; a < 3; ++a)
+      EXPECT_NEAR(v[a] + u[a], v0[a] + u0[a], 1e-9) << a;
+    EXPECT_NE(v[0], v0[0]);
+  }
+}
+
+// The swarm's energy balance with electron-electron collisions: they only exchange energy
+// within the swarm, so the power residue stays within a few standard errors of 0, also where
+// the events' majorant varies strongly with the energy (screened-Coulomb elastic scattering).
+TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
+{
+#ifdef ZOLT_SANITIZED_BUILD
+  constexpr int CHUNKS = 1;
+#else
+  constexpr int CHUNKS = 3;
+#endif
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1.3714497727e-5);
+  AddProcess(tables::KIND_EXCITATION, 1, { { 11.5, 0 }, { 1e4, 9.9885e-18 } }, 11.5);
+  for (const int scattering : { 11, 21 }) {
+    run::RunConditions c = test::PlainConditions();
+    c.angularScatteringModel = scattering;
+    c.screeningEnergy = 27.211386245988;
+    c.ionizationDegree = 1e-2;
+    c.electronDensity = double(1e18f);
+    run::runCount = 1;
+    run::PutRunConditions(1, c);
+    EngineState& s = test::FreshState();
+    RandomState rng;
+    SeedStandardUniform(rng, 5, 5);
+    std::int32_t status = 0;
+    for (int k = 0; k <= CHUNKS; ++k)
+      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    ASSERT_GT(s.eeCollisionFrequency, 0.0);
+    const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
+    const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
+    EXPECT_GT(error, 0.0) << scattering;
+    EXPECT_LT(std::abs(residue), 3.0 * error) << "scattering " << scattering << ": " << residue
+                                              << " +- " << error << " %";
+  }
 }
 
 // Beam mode: a particle below the cut-off is replaced by a pending secondary, and without

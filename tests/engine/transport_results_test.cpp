@@ -352,6 +352,38 @@ TEST_F(ResultsFixture, PowerResidueErrorStaysPositiveWithANegativeInput)
   EXPECT_EQ(r->error[51], 100.0 * r->powerResidueError);
 }
 
+// Reversing the field (a negative E/N) flips the signs of the values divided by E/N, never
+// those of their standard errors: the bulk mobilities and the energy mobility keep the
+// errors of the positive field.
+TEST_F(ResultsFixture, StandardErrorsStayPositiveAtANegativeField)
+{
+  c.highOrderSums = true;
+  c.magneticField = true;
+  c.parallelComponent = true; // B at an angle to E: every bulk mobility component is kept
+  FillGeneric();
+  Compute();
+  const double bulkL = r->error[17], bulkT = r->error[18], bulkX = r->error[19];
+  ASSERT_GT(bulkL, 0.0);
+  ASSERT_GT(bulkT, 0.0);
+  ASSERT_GT(bulkX, 0.0);
+  c.magneticField = false;
+  Compute();
+  const double energyMobility = r->error[37];
+  ASSERT_GT(energyMobility, 0.0);
+
+  c.electricFieldN = -100.0;
+  c.aL = -c.aL;
+  Compute();
+  EXPECT_EQ(r->error[37], energyMobility);
+  c.magneticField = true;
+  Compute();
+  EXPECT_EQ(r->error[17], bulkL);
+  EXPECT_EQ(r->error[18], bulkT);
+  EXPECT_EQ(r->error[19], bulkX);
+  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+    EXPECT_GE(r->error[q], 0.0) << q;
+}
+
 TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
 {
   kind[5] = tables::KIND_BEAM;
