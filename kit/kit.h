@@ -166,8 +166,10 @@ void WDialogGetString(int id, text::FixedText<N>& text)
 void WDialogPutInteger(int id, std::int64_t value);
 int WDialogGetInteger(int id);
 //! Double fields: the value rendered by the field's format descriptor (DEFAULT_DOUBLE_FORMAT
-//! when the description gives none), without surrounding blanks. Get reads the shown text:
-//! EMPTY_NUMBER for an empty or unreadable field.
+//! when the description gives none), without surrounding blanks; a value too wide for the
+//! descriptor's width is shown in full in the same form instead of asterisks. Get reads the
+//! shown text, three-digit exponents without a letter included ("0.100000+101"): EMPTY_NUMBER
+//! for an empty or unreadable field.
 void WDialogPutDouble(int id, double value);
 double WDialogGetDouble(int id);
 

@@ -540,6 +540,35 @@ TEST_F(RunDialogTest, LettersCannotBeTypedAndEscapeAndEnterCancelAndConfirm)
   ExitAndRun();
 }
 
+TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
+{
+  StartWith([] {
+    testing::FakeSpecies(1);
+    run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 123456.0; // wider than F10.4
+    run::runTable[1][run::COL_MAGNETIC_FIELD_N] = 1e150;    // a three-digit exponent
+    run::runTable[1][run::COL_ANGULAR_FREQUENCY_N] = 2.5e-120;
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Check([] {
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "123456.0000");
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_MAGNETIC), "0.100000+151");
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FREQUENCY), "2.50000-120");
+  });
+  // Typed in the same form, with a sign alone before the exponent.
+  script::Type(PAGE_MAIN, ID_ANGLE, "0.5+3");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    ASSERT_EQ(run::runCount, 1);
+    EXPECT_EQ(FieldOfRun(1), 123456.0);
+    EXPECT_EQ(run::runTable[1][run::COL_MAGNETIC_FIELD_N], 1e150) << "not -999";
+    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.5e-120);
+    EXPECT_EQ(run::runTable[1][run::COL_FIELD_ANGLE], 500.0);
+  });
+  ExitAndRun();
+}
+
 TEST_F(RunDialogTest, ExponentialSeriesFromZeroCreatesNothingAndSaysWhy)
 {
   StartWith([] { testing::FakeSpecies(1); });
