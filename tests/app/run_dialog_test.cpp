@@ -138,6 +138,16 @@ TEST(RunDialogLogic, ModelRules)
   }
 }
 
+TEST(RunDialogLogic, ScreenedCoulombNeedsAScreeningEnergy)
+{
+  EXPECT_FALSE(ScreeningProblem(2, 0.0).empty());
+  EXPECT_FALSE(ScreeningProblem(2, -0.0).empty());
+  EXPECT_TRUE(ScreeningProblem(2, 27.211386245988).empty());
+  EXPECT_TRUE(ScreeningProblem(2, -0.5).empty()) << "a negative entry is the parameter itself";
+  EXPECT_TRUE(ScreeningProblem(1, 0.0).empty()) << "the field means nothing to model 1";
+  EXPECT_TRUE(ScreeningProblem(3, 0.0).empty()) << "Parameter A of model 3 may be 0";
+}
+
 TEST(RunDialogLogic, SwitchedQuantities)
 {
   const struct
@@ -430,6 +440,35 @@ TEST_F(RunDialogTest, ScatteringModelsAndTheDefaultButtons)
     EXPECT_EQ(runEditBuffer.conditions.angularScatteringModel, 11);
     EXPECT_EQ(runEditBuffer.conditions.particleCount, 1000);
     EXPECT_EQ(settings::runControl[settings::RC_RUN_TIME_LIMIT], 900.0);
+  });
+  ExitAndRun();
+}
+
+TEST_F(RunDialogTest, UnscreenedCoulombScatteringIsRefusedWithTheDialogLeftOpen)
+{
+  StartWith([] { testing::FakeSpecies(1); });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_DETAILS);
+  script::Choose(PAGE_DETAILS, ID_ELASTIC, 2);
+  script::Type(PAGE_DETAILS, ID_SCREENING, "0");
+  script::Click(RUN_DIALOG, ID_OK);
+  script::AnswerMessageBox("Error");
+  script::Check([this] {
+    ASSERT_EQ(script::MessageBoxes().size(), 3u); // the About box twice, then this
+    EXPECT_NE(script::MessageBoxes()[2].text.find("Screening energy (eV)"), std::string::npos);
+    EXPECT_TRUE(script::WindowIsOpen(1));
+    EXPECT_EQ(run::runCount, 0);
+    EXPECT_TRUE(engine_.calls.empty());
+  });
+  script::Type(PAGE_DETAILS, ID_SCREENING, "13.6");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    ASSERT_EQ(run::runCount, 1);
+    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_SCATTERING_MODEL], 21.0);
+    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], 13.6);
   });
   ExitAndRun();
 }
