@@ -549,14 +549,29 @@ void WindowCloseChild(int windowNumber)
     m.currentWindow = 0;
 }
 
-void WindowTitle(std::string_view title)
+namespace {
+
+void SetWindowTitle(std::string_view title, bool fileName)
 {
   Model& m = TheModel();
   const auto it = m.windows.find(m.currentWindow);
   if (it == m.windows.end())
     return;
   it->second.title = std::string(title);
+  it->second.titleIsFileName = fileName;
   CurrentBackend().WindowChanged(m.currentWindow);
+}
+
+} // namespace
+
+void WindowTitle(std::string_view title)
+{
+  SetWindowTitle(title, false);
+}
+
+void WindowFileTitle(std::string_view fileName)
+{
+  SetWindowTitle(fileName, true);
 }
 
 void KitSelectWindow(int windowNumber)

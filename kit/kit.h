@@ -4,7 +4,9 @@
 //! Every operation reads and writes the kit model (kit/kit_model.h). With a QApplication and
 //! no script the Qt view (kit/qt_view.h) shows the model as widgets and turns the user's
 //! actions into kit events; in the headless scripted mode (kit/kit_script.h) a test script
-//! answers every wait. Texts are 8-bit (Latin-1), like the program's fixed-length texts.
+//! answers every wait. Texts are 8-bit (Latin-1), like the program's fixed-length texts; file
+//! names (file fields of the descriptions, WSelectFile, WindowFileTitle) are the bytes of the
+//! file system's encoding, passed as they are.
 #ifndef ZOLT_KIT_KIT_H
 #define ZOLT_KIT_KIT_H
 
@@ -116,6 +118,9 @@ int WindowOpenChild(int flags, int x, int y, int dialogId, std::string_view titl
 void WindowCloseChild(int windowNumber);
 //! Title of the current window.
 void WindowTitle(std::string_view title);
+//! Title of the current window that is a file name: the bytes of the file system's encoding,
+//! shown decoded (other titles are Latin-1).
+void WindowFileTitle(std::string_view fileName);
 //! Makes window `windowNumber` current (for KitWindowInfo and WindowTitle).
 void KitSelectWindow(int windowNumber);
 //! Geometry of the current window, by WindowInfoItem; 0 for other items.
