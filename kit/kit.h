@@ -160,11 +160,6 @@ void WDialogPutString(int id, const text::FixedText<N>& text)
 }
 //! Text of an edit field (the caption of other controls; a combo's edit text).
 std::string WDialogGetString(int id);
-template<std::size_t N>
-void WDialogGetString(int id, text::FixedText<N>& text)
-{
-  text.Assign(WDialogGetString(id));
-}
 
 //! Integer fields: the value in decimal digits. Get gives EMPTY_NUMBER for an empty or
 //! unreadable field, and clamps to the field's range from the description.
@@ -250,18 +245,6 @@ void WMessageBox(int buttons,
 //! ("Data files (*.dat)|*.dat|All files (*.*)|*.*|"). `name` is the starting and the chosen
 //! file; returns false (name unchanged) when the user cancelled.
 bool WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
-template<std::size_t N>
-bool WSelectFile(std::string_view filter,
-                 int flags,
-                 text::FixedText<N>& name,
-                 std::string_view title)
-{
-  std::string s = name.Trimmed();
-  const bool chosen = WSelectFile(filter, flags, s, title);
-  if (chosen)
-    name.Assign(s);
-  return chosen;
-}
 
 //! Local time of day.
 void KitLocalTime(int& hours, int& minutes, int& seconds, int& milliseconds);
