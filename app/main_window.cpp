@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -140,6 +141,13 @@ void OnInsertRun()
 {
   output::ReadRunListSelection();
   const int i = InsertRunPosition(run::runSelection, run::runCount);
+  // What a cancelled insertion gives back: the selection, and the slot past the list that the
+  // insertion overwrites with the last run.
+  const std::vector<std::int32_t> selection(&run::runSelection[1],
+                                            &run::runSelection[1] + run::LoadedRunCount());
+  const int past_list = run::runCount + 1;
+  const auto past_list_slot = std::make_unique<run::RunSlotRecord>();
+  run::SaveRunSlot(past_list, *past_list_slot);
   // A full run table (or no run) opens no slot, and then there is nothing to edit.
   if (!run::InsertRunSlot(i))
     return;
@@ -147,8 +155,17 @@ void OnInsertRun()
   HideMainButtons();
   int ok = 0;
   CallEditAndRunRuns(i, ok);
-  ReformatRunLines();
-  run::runSelection[i] = 1;
+  if (ok == 1) {
+    ReformatRunLines();
+    run::runSelection[i] = 1;
+  } else {
+    // Cancelled: nothing can execute the slot later, and a copy of its neighbour's results
+    // must not pass for a run of its own. It goes again, as "Delete run" would remove it.
+    run::DeleteRunSlot(i);
+    NoteRunSlotDeleted(i);
+    run::RestoreRunSlot(past_list, *past_list_slot);
+    std::copy(selection.begin(), selection.end(), &run::runSelection[1]);
+  }
   Reselect();
   RefillRunList();
 }

@@ -26,6 +26,9 @@ using namespace zolt::kit;
 constexpr const char* RUN_WINDOW_TITLE = "Run data";
 constexpr const char* EXPONENTIAL_SERIES_TEXT =
   "An exponential series needs a first and a last E/N above 0. No run was created.";
+constexpr const char* UNSCREENED_COULOMB_TEXT =
+  "Screening energy (eV) must not be 0 with the elastic scattering \"Elastic Coulomb / Born\": "
+  "without screening its cross section has no finite value.";
 
 // Defaults of the two "Default settings" buttons.
 constexpr double DEFAULT_SHARING_PARAMETER = 15.0; //!< [eV]
@@ -551,6 +554,19 @@ void ReadPagesBack()
   c.screeningEnergy = WDialogGetDouble(ID_SCREENING);
 }
 
+//! OK on conditions that no run can be made of: says why (true); false when they can be run.
+bool RefusedConditions()
+{
+  UsePage(PAGE_DETAILS);
+  const std::string problem =
+    ScreeningProblem(WDialogGetMenu(ID_ELASTIC), WDialogGetDouble(ID_SCREENING));
+  RestorePage();
+  if (problem.empty())
+    return false;
+  WMessageBox(0, 0, 1, problem, text::ERROR_TITLE);
+  return true;
+}
+
 //! Opens the window and shows the pages; returns true for OK, false for Cancel.
 bool RunDialog(int index)
 {
@@ -586,6 +602,8 @@ bool RunDialog(int index)
     } else if (type == EventFieldChanged) {
       OnFieldChanged(event.value1);
     } else if (type == EventPushButton) {
+      if (event.value1 == ID_OK && RefusedConditions())
+        continue; // the dialog stays open for a correction
       if (event.value1 == ID_OK || event.value1 == ID_CANCEL) {
         confirmed = event.value1 == ID_OK;
         break;
@@ -794,6 +812,13 @@ std::string SeriesProblem(int progression, int n, double first, double last)
 {
   if (progression == SERIES_EXPONENTIAL && n > 0 && !(first > 0 && last > 0))
     return EXPONENTIAL_SERIES_TEXT;
+  return {};
+}
+
+std::string ScreeningProblem(int elasticModel, double screeningEnergy)
+{
+  if (elasticModel == 2 && screeningEnergy == 0.0)
+    return UNSCREENED_COULOMB_TEXT;
   return {};
 }
 

@@ -194,6 +194,10 @@ double SeriesFieldN(int progression, int k, int n, double first, double last, do
 //! and last E/N above 0.
 std::string SeriesProblem(int progression, int n, double first, double last);
 
+//! Why OK cannot make a run of the page-106 models (empty when it can): screened-Coulomb
+//! elastic scattering ("Elastic Coulomb / Born") needs a screening energy other than 0.
+std::string ScreeningProblem(int elasticModel, double screeningEnergy);
+
 //! True when `particles` is the access value of the hidden mode.
 bool IsCoulombUnblockValue(int particles);
 

@@ -7,6 +7,7 @@
 #include "collisions/species_list.h"
 #include "kit/kit.h"
 #include "tables/settings.h"
+#include "text/message_titles.h"
 
 namespace zolt::collisions {
 
@@ -30,15 +31,29 @@ void RefillList()
                  &speciesList.listSelection[1]);
 }
 
-void TakeFileNameFromField()
+//! Takes `name` as the cross-section file; a name too long for the setting is refused with a
+//! message, and the previous name stays (false).
+bool TakeFileName(const std::string& name)
 {
-  WDialogGetString(ID_FILE_NAME, settings::crossSectionFileName);
+  if (!settings::FileNameFits(name)) {
+    WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+    return false;
+  }
+  settings::crossSectionFileName.Assign(name);
+  return true;
+}
+
+bool TakeFileNameFromField()
+{
+  return TakeFileName(WDialogGetString(ID_FILE_NAME));
 }
 
 void OnBrowse()
 {
-  WSelectFile(
-    CROSS_SECTION_FILE_FILTER, 0, settings::crossSectionFileName, CROSS_SECTION_FILE_TITLE);
+  std::string name = settings::crossSectionFileName.Trimmed();
+  if (WSelectFile(CROSS_SECTION_FILE_FILTER, 0, name, CROSS_SECTION_FILE_TITLE) &&
+      !TakeFileName(name))
+    return; // nothing chosen is read; the field keeps what it showed
   WDialogPutString(ID_FILE_NAME, settings::crossSectionFileName);
   RefillList();
 }
@@ -69,21 +84,23 @@ bool RunDialogWindow()
     KitEvent event;
     KitWaitEvent(type, event);
     if (type == EventFieldChanged && (event.value1 == ID_FILE_NAME || event.value1 == ID_BROWSE)) {
-      TakeFileNameFromField();
-      RefillList();
+      if (TakeFileNameFromField())
+        RefillList();
     } else if (type == EventPushButton) {
-      if (event.value1 == ID_BROWSE)
+      if (event.value1 == ID_BROWSE) {
         OnBrowse();
-      else if (event.value1 == ID_READ_OK || event.value1 == ID_READ_CANCEL) {
+      } else if (event.value1 == ID_READ_OK || event.value1 == ID_READ_CANCEL) {
+        // The name is taken either way; a refused one keeps the dialog open on OK (the field
+        // keeps the long name, for a correction).
         confirmed = event.value1 == ID_READ_OK;
-        break;
+        if (TakeFileNameFromField() || !confirmed)
+          break;
       }
     }
     // Other buttons, close requests and other event types are ignored.
   }
 
   KitEnableEvent(EventFieldChanged, 0);
-  TakeFileNameFromField();
   settings::extrapolateCrossSections = WDialogGetCheckBox(ID_EXTRAPOLATE);
   WDialogGetMenu(ID_SPECIES_LIST,
                  std::span<std::int32_t>(&speciesList.listSelection[1],

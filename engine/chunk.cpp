@@ -54,6 +54,12 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
   f.alignedOblique = c.alignTWithB == 1 && f.magneticField && std::abs(f.cosAngle) > FLAG_THRESHOLD;
   f.elasticModel = c.angularScatteringModel / 10;
   f.inelasticModel = c.angularScatteringModel % 10;
+  // Without screening (a screening energy of 0, or no number) the screened-Coulomb ratio of the
+  // total to the momentum-transfer cross section is infinite. Elastic collisions then scatter
+  // isotropically with the momentum-transfer cross section: the same mean momentum and energy
+  // transfer, and no infinite or undefined frequency.
+  if (f.elasticModel == 2 && !(std::abs(c.screeningEnergy) > 0.0))
+    f.elasticModel = 1;
   // The majorant table and a run's EdfTable slot hold 1000 intervals.
   f.intervalCount = std::min(c.velocityIntervals, MAX_TABLE_INTERVALS);
 

@@ -114,6 +114,28 @@ std::string Rendered(double value, const std::string& format)
   return text::FormatRealTrimmed(value, format.empty() ? DEFAULT_DOUBLE_FORMAT : format);
 }
 
+//! The descriptor `format` with its width replaced by one that any finite double fits
+//! ("(F10.4)" gives "(F400.4)").
+std::string WidestDescriptor(std::string_view format)
+{
+  const std::size_t first = format.find_first_of("0123456789");
+  if (first == std::string_view::npos)
+    return std::string(format);
+  const std::size_t after = format.find_first_not_of("0123456789", first);
+  return std::string(format.substr(0, first)) + "400" +
+         std::string(after == std::string_view::npos ? "" : format.substr(after));
+}
+
+//! The text of a double field: its format's rendering, widened where the value does not fit
+//! the format's width, so that the field shows a number that reads back rather than asterisks.
+std::string FieldText(double value, const std::string& format)
+{
+  const std::string shown = Rendered(value, format);
+  if (shown.empty() || shown.find_first_not_of('*') != std::string::npos)
+    return shown;
+  return Rendered(value, WidestDescriptor(format.empty() ? DEFAULT_DOUBLE_FORMAT : format));
+}
+
 void SetHost(Dialog& d, int window)
 {
   d.hostWindow = window;
@@ -527,14 +549,29 @@ void WindowCloseChild(int windowNumber)
     m.currentWindow = 0;
 }
 
-void WindowTitle(std::string_view title)
+namespace {
+
+void SetWindowTitle(std::string_view title, bool fileName)
 {
   Model& m = TheModel();
   const auto it = m.windows.find(m.currentWindow);
   if (it == m.windows.end())
     return;
   it->second.title = std::string(title);
+  it->second.titleIsFileName = fileName;
   CurrentBackend().WindowChanged(m.currentWindow);
+}
+
+} // namespace
+
+void WindowTitle(std::string_view title)
+{
+  SetWindowTitle(title, false);
+}
+
+void WindowFileTitle(std::string_view fileName)
+{
+  SetWindowTitle(fileName, true);
 }
 
 void KitSelectWindow(int windowNumber)
@@ -687,7 +724,7 @@ int WDialogGetInteger(int id)
 void WDialogPutDouble(int id, double value)
 {
   if (Control* c = CurrentControl(id)) {
-    c->text = Rendered(value, c->format);
+    c->text = FieldText(value, c->format);
     Changed(id);
   }
 }

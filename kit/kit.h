@@ -4,7 +4,9 @@
 //! Every operation reads and writes the kit model (kit/kit_model.h). With a QApplication and
 //! no script the Qt view (kit/qt_view.h) shows the model as widgets and turns the user's
 //! actions into kit events; in the headless scripted mode (kit/kit_script.h) a test script
-//! answers every wait. Texts are 8-bit (Latin-1), like the program's fixed-length texts.
+//! answers every wait. Texts are 8-bit (Latin-1), like the program's fixed-length texts; file
+//! names (file fields of the descriptions, WSelectFile, WindowFileTitle) are the bytes of the
+//! file system's encoding, passed as they are.
 #ifndef ZOLT_KIT_KIT_H
 #define ZOLT_KIT_KIT_H
 
@@ -116,6 +118,9 @@ int WindowOpenChild(int flags, int x, int y, int dialogId, std::string_view titl
 void WindowCloseChild(int windowNumber);
 //! Title of the current window.
 void WindowTitle(std::string_view title);
+//! Title of the current window that is a file name: the bytes of the file system's encoding,
+//! shown decoded (other titles are Latin-1).
+void WindowFileTitle(std::string_view fileName);
 //! Makes window `windowNumber` current (for KitWindowInfo and WindowTitle).
 void KitSelectWindow(int windowNumber);
 //! Geometry of the current window, by WindowInfoItem; 0 for other items.
@@ -155,19 +160,16 @@ void WDialogPutString(int id, const text::FixedText<N>& text)
 }
 //! Text of an edit field (the caption of other controls; a combo's edit text).
 std::string WDialogGetString(int id);
-template<std::size_t N>
-void WDialogGetString(int id, text::FixedText<N>& text)
-{
-  text.Assign(WDialogGetString(id));
-}
 
 //! Integer fields: the value in decimal digits. Get gives EMPTY_NUMBER for an empty or
 //! unreadable field, and clamps to the field's range from the description.
 void WDialogPutInteger(int id, std::int64_t value);
 int WDialogGetInteger(int id);
 //! Double fields: the value rendered by the field's format descriptor (DEFAULT_DOUBLE_FORMAT
-//! when the description gives none), without surrounding blanks. Get reads the shown text:
-//! EMPTY_NUMBER for an empty or unreadable field.
+//! when the description gives none), without surrounding blanks; a value too wide for the
+//! descriptor's width is shown in full in the same form instead of asterisks. Get reads the
+//! shown text, three-digit exponents without a letter included ("0.100000+101"): EMPTY_NUMBER
+//! for an empty or unreadable field.
 void WDialogPutDouble(int id, double value);
 double WDialogGetDouble(int id);
 
@@ -243,18 +245,6 @@ void WMessageBox(int buttons,
 //! ("Data files (*.dat)|*.dat|All files (*.*)|*.*|"). `name` is the starting and the chosen
 //! file; returns false (name unchanged) when the user cancelled.
 bool WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
-template<std::size_t N>
-bool WSelectFile(std::string_view filter,
-                 int flags,
-                 text::FixedText<N>& name,
-                 std::string_view title)
-{
-  std::string s = name.Trimmed();
-  const bool chosen = WSelectFile(filter, flags, s, title);
-  if (chosen)
-    name.Assign(s);
-  return chosen;
-}
 
 //! Local time of day.
 void KitLocalTime(int& hours, int& minutes, int& seconds, int& milliseconds);

@@ -76,6 +76,7 @@ struct Control
   bool defaultButton = false;
   bool multiSelection = false; //!< list box with extended selection
   bool readOnlyStyle = false;  //!< edit field created read-only
+  bool fileName = false;       //!< text field of a file name: the file system's bytes
   bool multiLine = false;
   TextAlign align = TextAlign::Left;
 
@@ -140,10 +141,11 @@ struct Window
   int x = KIT_DEFAULT, y = KIT_DEFAULT;          //!< [px] screen position
   int width = KIT_DEFAULT, height = KIT_DEFAULT; //!< [px] client size
   std::string title;
+  bool titleIsFileName = false; //!< the title is a file name (WindowFileTitle)
   int dialogId = 0;
-  bool defaultPosition = false; //!< the kit chose x, y
-  bool defaultWidth = false;    //!< the width is the dialog's
-  bool defaultHeight = false;   //!< the height is the dialog's
+  bool defaultPosition = false;   //!< the kit chose x, y
+  bool defaultWidth = false;      //!< the width is the dialog's
+  bool defaultHeight = false;     //!< the height is the dialog's
   std::shared_ptr<Editor> editor; //!< the text editor it shows (WEditFile), or none
 };
 

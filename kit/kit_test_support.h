@@ -1,5 +1,6 @@
 //! \file GoogleTest glue for tests that use the kit: script failures as test failures, a
-//! fixture for scripted tests, and the main() of test programs that need a QApplication.
+//! fixture for scripted tests, typing into widgets, and the main() of test programs that need
+//! a QApplication.
 //! Only tests include this header (it needs GoogleTest; the kit library does not).
 #ifndef ZOLT_KIT_KIT_TEST_SUPPORT_H
 #define ZOLT_KIT_KIT_TEST_SUPPORT_H
@@ -7,6 +8,9 @@
 #include <string>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
@@ -18,6 +22,16 @@ namespace zolt::kit::testing {
 inline void UseGoogleTestFailures()
 {
   script::SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+}
+
+//! Types `text` into widget `w` key by key, letters beyond ASCII included (QTest's key clicks
+//! take ASCII only).
+inline void TypeText(QWidget* w, const QString& text)
+{
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+  }
 }
 
 //! A fixture for scripted tests: a fresh kit in headless scripted mode; at the end every step

@@ -1,7 +1,10 @@
 #include "kit/number_input.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "text/number_format.h"
 
@@ -40,24 +43,49 @@ bool ScanNumber(std::string_view s, bool real, bool& complete)
   complete = mantissa > 0;
   if (i == s.size())
     return true;
-  if (!real || mantissa == 0 || !IsExponentLetter(s[i]))
+  if (!real || mantissa == 0)
     return false;
-  ++i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+  // The exponent: a letter with an optional sign, or a sign alone directly after the mantissa,
+  // the form of three-digit exponents ("0.100000+101") that the number rendering writes.
+  if (IsExponentLetter(s[i])) {
     ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+      ++i;
+  } else if (s[i] == '+' || s[i] == '-') {
+    ++i;
+  } else {
+    return false;
+  }
   complete = digits() > 0;
   return i == s.size();
 }
 
-//! The value of a complete real (D exponent allowed); false when it is not finite.
+//! The value of a complete real (any exponent form); false when it is not finite.
 bool RealValue(std::string_view s, double& value)
 {
-  std::string c(s);
-  for (char& ch : c)
-    if (ch == 'd' || ch == 'D')
-      ch = 'e';
+  std::string c;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == 'd' || ch == 'D') {
+      c += 'e';
+    } else {
+      if ((ch == '+' || ch == '-') && i > 0 && !IsExponentLetter(s[i - 1]))
+        c += 'e'; // a sign after the mantissa begins the exponent
+      c += ch;
+    }
+  }
   value = std::strtod(c.c_str(), nullptr); // a value below the smallest double reads as 0
   return std::isfinite(value);
+}
+
+//! Whether a complete integer lies in the 32-bit range of the fields' values.
+bool FitsInt32(std::string_view s)
+{
+  const std::string c(s);
+  errno = 0;
+  const long long value = std::strtoll(c.c_str(), nullptr, 10);
+  return errno != ERANGE && value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
 }
 
 } // namespace
@@ -70,9 +98,13 @@ NumberInput ClassifyNumberText(std::string_view text, bool real)
     return NumberInput::Invalid;
   if (s.empty())
     return NumberInput::Acceptable;
+  // A value the field's storage cannot hold is refused like a letter: a real beyond the range
+  // of a double (now or once completed), an integer beyond the 32-bit range.
   double value = 0;
   if (real && !RealValue(complete ? s : std::string_view(CompleteNumberText(s, real)), value))
-    return NumberInput::Invalid; // too large for a double, now or once completed
+    return NumberInput::Invalid;
+  if (!real && complete && !FitsInt32(s))
+    return NumberInput::Invalid;
   return complete ? NumberInput::Acceptable : NumberInput::Intermediate;
 }
 

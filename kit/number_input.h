@@ -19,9 +19,11 @@ enum class NumberInput
 };
 
 // ---- Functions ---------------------------------------------------------------------------
-// A real is an optional sign, digits with an optional decimal point and an optional exponent
-// (E or D, either case) with an optional sign; its value must be a finite double. An integer
-// is an optional sign and digits. Blanks around the number are allowed.
+// A real is an optional sign, digits with an optional decimal point and an optional exponent:
+// E or D (either case) with an optional sign, or a sign alone directly after the digits
+// ("0.100000+101", as the number rendering writes three-digit exponents); its value must be a
+// finite double. An integer is an optional sign and digits, within the 32-bit range. Blanks
+// around the number are allowed.
 
 NumberInput ClassifyNumberText(std::string_view text, bool real);
 //! The text a field keeps when the user leaves it: an unfinished end is dropped ("1e-" gives

@@ -351,11 +351,10 @@ public:
   bool SelectFile(std::string_view filter, int, std::string& name, std::string_view title) override
   {
     const QString chosen = QFileDialog::getOpenFileName(
-      ActiveTop(), Latin1ToQt(title), QString::fromLocal8Bit(name.c_str()), QtFilter(filter));
+      ActiveTop(), Latin1ToQt(title), FileNameToQt(name), QtFilter(filter));
     if (chosen.isEmpty())
       return false;
-    const QByteArray bytes = chosen.toLocal8Bit();
-    name.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    name = QtToFileName(chosen);
     return true;
   }
 
@@ -444,7 +443,7 @@ private:
     if (title.empty())
       if (const Dialog* d = FindDialog(w->second.dialogId))
         title = d->caption;
-    top->setWindowTitle(Latin1ToQt(title));
+    top->setWindowTitle(w->second.titleIsFileName ? FileNameToQt(title) : Latin1ToQt(title));
   }
 
   //! Forgets the widgets of a dialog (they are deleted with their parent).
@@ -657,16 +656,24 @@ private:
       edit, &QLineEdit::textEdited, edit, [this, edit, dialogId, id](const QString& text) {
         if (updating_)
           return;
-        UserEditText(dialogId, id, QtToLatin1(text));
+        UserEditText(dialogId, id, ModelText(dialogId, id, text));
         edit->setProperty("zoltEdited", true);
       });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, dialogId, id] {
       if (updating_ || !edit->property("zoltEdited").toBool())
         return;
       edit->setProperty("zoltEdited", false);
-      UserEditText(dialogId, id, QtToLatin1(edit->text())); // as completed on leaving
+      UserEditText(dialogId, id, ModelText(dialogId, id, edit->text())); // as completed on leaving
       UserLeftField(dialogId, id, FocusedControl(dialogId, id));
     });
+  }
+
+  //! What the user typed into a control, as the model keeps it: a file name as the file
+  //! system's bytes, any other text as Latin-1.
+  static std::string ModelText(int dialogId, int id, const QString& text)
+  {
+    const Control* c = FindControl(dialogId, id);
+    return c != nullptr && c->fileName ? QtToFileName(text) : QtToLatin1(text);
   }
 
   //! Dialog and control whose widget holds `focus`; zeros when none does.
@@ -695,7 +702,7 @@ private:
   {
     const bool was_updating = updating_;
     updating_ = true;
-    const QString text = Latin1ToQt(c.text);
+    const QString text = c.fileName ? FileNameToQt(c.text) : Latin1ToQt(c.text);
     switch (c.kind) {
       case ControlKind::StaticText:
         static_cast<QLabel*>(w)->setText(text);

@@ -581,8 +581,11 @@ bool ApplyDialogDescription(std::string_view description, Dialog& d, std::string
         c->kind = ControlKind::SpinField;
       } else if (kind == "TEXT") {
         c->kind = ControlKind::TextField;
+      } else if (kind == "FILE") {
+        c->kind = ControlKind::TextField;
+        c->fileName = true;
       } else {
-        return fail("[Fields] kind must be double, integer, spin or text");
+        return fail("[Fields] kind must be double, integer, spin, text or file");
       }
     } else if (section == "[RANGES]") {
       if (w.size() < 3 || !ToInt(w[1], c->rangeMin) || !ToInt(w[2], c->rangeMax))

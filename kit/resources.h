@@ -14,7 +14,8 @@
 //! Description text of dialog N (resource file dialog_N.txt), sections of lines; ';' starts
 //! a comment:
 //!   [Dialog]  flags resize-control 0
-//!   [Fields]  id double [(format)] | id integer | id spin | id text
+//!   [Fields]  id double [(format)] | id integer | id spin | id text | id file
+//!             (file: a text field holding a file name, the file system's bytes)
 //!   [Ranges]  id min max                  (integer fields, spin fields, progress bars)
 //!   [Checks]  id 0|1
 //!   [Menus]   id count selected "item" ...

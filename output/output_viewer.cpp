@@ -94,7 +94,8 @@ void ViewOutputFile()
                                      (3 * width) / 2,
                                      KitWindowInfo(InfoHeight),
                                      0,
-                                     name);
+                                     "");
+  WindowFileTitle(name);
   WEditFile(
     name, EDIT_VIEW_ONLY, VIEWER_MENU, EDITOR_OPTIONS[0], EDITOR_OPTIONS[1], EDITOR_OPTIONS[2]);
   WDialogSelect(MAIN_DIALOG);

@@ -59,9 +59,20 @@ void ShowStates(bool inverseRatesAvailable)
     WDialogFieldState(id, FieldEnabled);
 }
 
+//! Takes `name` as the output file; a name too long for the setting is refused with a message,
+//! and the previous name stays (false).
+bool TakeFileName(const std::string& name)
+{
+  if (!settings::FileNameFits(name)) {
+    WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+    return false;
+  }
+  settings::outputFileName.Assign(name);
+  return true;
+}
+
 void GetSettings(bool inverseRatesAvailable)
 {
-  WDialogGetString(ID_FILE_NAME, settings::outputFileName);
   for (const SaveCheckBox& box : PLAIN_CHECK_BOXES)
     *box.setting = WDialogGetCheckBox(box.id);
   if (inverseRatesAvailable) {
@@ -117,17 +128,20 @@ void SaveDataFile()
       settings::outputFormat = WDialogGetMenu(ID_FORMAT);
     } else if (type == EventPushButton) {
       switch (event.value1) {
-        case ID_BROWSE:
-          if (WSelectFile(OUTPUT_FILE_FILTER, 0, settings::outputFileName, OUTPUT_FILE_TITLE))
+        case ID_BROWSE: {
+          std::string name = settings::outputFileName.Trimmed();
+          if (WSelectFile(OUTPUT_FILE_FILTER, 0, name, OUTPUT_FILE_TITLE) && TakeFileName(name))
             WDialogPutString(ID_FILE_NAME, settings::outputFileName);
           break;
+        }
         case ID_SAVE:
-          done = true;
-          break;
         case ID_SAVE_AND_VIEW:
-          view_requested = done = true;
+          // A refused name writes nothing; the dialog stays open with it, for a correction.
+          view_requested = event.value1 == ID_SAVE_AND_VIEW;
+          done = TakeFileName(WDialogGetString(ID_FILE_NAME));
           break;
         case ID_CANCEL:
+          TakeFileName(WDialogGetString(ID_FILE_NAME)); // kept like every other choice
           cancelled = done = true;
           break;
         default:

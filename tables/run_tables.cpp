@@ -236,6 +236,32 @@ void DeleteRunSlot(int i)
   --runCount;
 }
 
+void SaveRunSlot(int i, RunSlotRecord& record)
+{
+  if (i < 1 || i > MAX_RUNS)
+    return;
+  std::memcpy(record.conditions, runTable[i], sizeof(record.conditions));
+  std::memcpy(record.results, resultTable[i], sizeof(record.results));
+  std::memcpy(record.rates, rateCoefficients[i], sizeof(record.rates));
+  std::memcpy(record.inverseRates, inverseRates[i], sizeof(record.inverseRates));
+  std::memcpy(record.energyLoss, energyLoss[i], sizeof(record.energyLoss));
+  std::memcpy(record.edf, edfTable[i], sizeof(record.edf));
+  std::memcpy(record.vdf, vdfTable[i], sizeof(record.vdf));
+}
+
+void RestoreRunSlot(int i, const RunSlotRecord& record)
+{
+  if (i < 1 || i > MAX_RUNS)
+    return;
+  std::memcpy(runTable[i], record.conditions, sizeof(record.conditions));
+  std::memcpy(resultTable[i], record.results, sizeof(record.results));
+  std::memcpy(rateCoefficients[i], record.rates, sizeof(record.rates));
+  std::memcpy(inverseRates[i], record.inverseRates, sizeof(record.inverseRates));
+  std::memcpy(energyLoss[i], record.energyLoss, sizeof(record.energyLoss));
+  std::memcpy(edfTable[i], record.edf, sizeof(record.edf));
+  std::memcpy(vdfTable[i], record.vdf, sizeof(record.vdf));
+}
+
 bool QuantityPresent(int q)
 {
   if (resultLabels[q].IsBlank())

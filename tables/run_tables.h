@@ -143,6 +143,19 @@ using EdfTable = double[MAX_RUNS + 1][EDF_BINS + 1][EDF_COMPONENTS + 1];
 //! [run][bin][1 velocity m/s, 2..4 L, T, X s/m]
 using VdfTable = double[MAX_RUNS + 1][VDF_BINS + 1][VDF_COMPONENTS + 1];
 
+//! Everything the per-run tables hold for one slot, as whole rows of every table (large:
+//! allocate it, do not put it on the stack).
+struct RunSlotRecord
+{
+  double conditions[RUN_COLUMNS + 1];
+  double results[RESULT_COLUMNS + 1];
+  double rates[tables::MAX_PROCESSES + 1][3];
+  double inverseRates[tables::MAX_PROCESSES + 1][3];
+  double energyLoss[tables::MAX_SPECIES + 1][3];
+  double edf[EDF_BINS + 1][EDF_COMPONENTS + 1];
+  double vdf[VDF_BINS + 1][VDF_COMPONENTS + 1];
+};
+
 // ---- Shared state ------------------------------------------------------------------------
 // Static, zero at start; written by app/ (conditions, list) and engine/ (results).
 
@@ -179,6 +192,9 @@ void FormatRunListLine(int i);
 bool InsertRunSlot(int i);
 //! Removes slot i (1 <= i <= runCount); nothing happens for any other i.
 void DeleteRunSlot(int i);
+//! Copies every table's row of slot i (1..MAX_RUNS) out, or back in.
+void SaveRunSlot(int i, RunSlotRecord& record);
+void RestoreRunSlot(int i, const RunSlotRecord& record);
 //! Result quantity q (1..60) has a label and is non-zero in at least one selected run: the
 //! quantities that the results window and the output file show.
 bool QuantityPresent(int q);

@@ -337,4 +337,17 @@ void SaveSettings()
   std::fclose(file);
 }
 
+bool FileNameFits(std::string_view name)
+{
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string_view::npos || end < static_cast<std::size_t>(tables::PATH_LENGTH);
+}
+
+std::string FileNameTooLongText()
+{
+  return "The file name is longer than " + std::to_string(tables::PATH_LENGTH) +
+         " characters, the most a file name can hold (a letter beyond ASCII counts as two to "
+         "four). Nothing was read or written; the previous file name is kept.";
+}
+
 } // namespace zolt::settings

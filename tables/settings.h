@@ -3,6 +3,8 @@
 #define ZOLT_TABLES_SETTINGS_H
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "tables/collision_tables.h"
 
@@ -57,6 +59,12 @@ void LoadSettings();
 void SetDefaultSettings();
 //! Writes "zolt.ini"; group 5 from run slot runCount (slot 1 when no run exists).
 void SaveSettings();
+
+//! Whether file name `name` fits the PATH_LENGTH bytes of a file-name setting (trailing blanks
+//! do not count). A name that does not is refused, never cut: it would name another file.
+bool FileNameFits(std::string_view name);
+//! The message that refuses such a name, naming the limit.
+std::string FileNameTooLongText();
 
 } // namespace zolt::settings
 

@@ -1,8 +1,11 @@
 // The main program driven through its real main loop by kit scripts.
 #include "app/main_window.h"
+#include "app/run_dialog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,30 +147,80 @@ TEST_F(MainWindowTest, DeleteRunDeletesEverySelectedRunAndRenumbersTheRest)
   ExitAndRun();
 }
 
-TEST_F(MainWindowTest, InsertRunOpensASlotAtTheFirstSelectedRunOrBeforeTheLast)
+//! Every table's rows and the list lines of slots 1..`slotCount`.
+struct TablesSnapshot
+{
+  std::vector<std::unique_ptr<run::RunSlotRecord>> records;
+  std::vector<std::string> lines;
+
+  static TablesSnapshot Take(int slotCount)
+  {
+    TablesSnapshot t;
+    for (int k = 1; k <= slotCount; ++k) {
+      t.records.push_back(std::make_unique<run::RunSlotRecord>());
+      run::SaveRunSlot(k, *t.records.back());
+      t.lines.push_back(run::runListLines[k].Padded());
+    }
+    return t;
+  }
+
+  //! The first slot that differs from `other`, 0 when none does.
+  int FirstDifference(const TablesSnapshot& other) const
+  {
+    for (std::size_t k = 0; k < records.size(); ++k)
+      if (std::memcmp(records[k].get(), other.records[k].get(), sizeof(run::RunSlotRecord)) != 0 ||
+          lines[k] != other.lines[k])
+        return static_cast<int>(k) + 1;
+    return 0;
+  }
+};
+
+TEST_F(MainWindowTest, InsertRunOpensASlotThatCancelRemovesAgain)
 {
   const struct
   {
     std::vector<int> selected;
     int position;
-  } cases[] = { { {}, 4 }, { { 2, 3 }, 2 }, { { 1 }, 1 } };
+    bool escape; // Escape in place of the Cancel button
+  } cases[] = { { {}, 4, false }, { { 2, 3 }, 2, true }, { { 1 }, 1, false } };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
-    StartWith([] { LoadRuns(4); });
+    StartWith([] {
+      LoadRuns(4);
+      for (int k = 1; k <= 5; ++k) { // slot 5, past the list, holds a run of an earlier list
+        run::rateCoefficients[k][1][1] = 0.1 * k;
+        run::edfTable[k][3][2] = k;
+      }
+      run::runTable[5][run::COL_ELECTRIC_FIELD_N] = 999.0;
+      run::runListLines[5].Assign("an earlier list's R5");
+    });
     script::Select(MAIN_DIALOG, ID_RUN_LIST, c.selected);
+    TablesSnapshot before;
+    script::Check([&] { before = TablesSnapshot::Take(6); });
     script::Click(MAIN_DIALOG, ID_INSERT_RUN);
-    script::Click(118, 2); // "Cancel" in the run dialog
     script::Check([&] {
+      // The run dialog shows the new slot; the last run moved up by one.
       EXPECT_EQ(run::runCount, 5);
-      EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), std::vector<int>{ c.position });
-      for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(run::runSelection[k], k == c.position ? 1 : 0) << k;
-      EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
-      EXPECT_EQ(FieldOfRun(5), 40); // the last run moved up by one
-      if (c.position > 1) {         // an inserted slot averages its neighbours
+      EXPECT_EQ(FieldOfRun(5), 40);
+      if (c.position > 1) { // an inserted slot averages its neighbours
         EXPECT_EQ(FieldOfRun(c.position), 10.0 * (c.position - 1) + 5.0);
       }
-      EXPECT_EQ(RunLines()[4].substr(0, 3), "R5 ");
+    });
+    // The main list may change meanwhile; Cancel gives the old selection back.
+    script::Select(MAIN_DIALOG, ID_RUN_LIST, { 3 });
+    if (c.escape)
+      script::PressEscape(RUN_DIALOG);
+    else
+      script::Click(RUN_DIALOG, ID_CANCEL);
+    script::Check([&] {
+      EXPECT_EQ(run::runCount, 4);
+      EXPECT_EQ(TablesSnapshot::Take(6).FirstDifference(before), 0);
+      EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
+      EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), c.selected);
+      for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(run::runSelection[k],
+                  std::count(c.selected.begin(), c.selected.end(), k) == 1 ? 1 : 0)
+          << k;
     });
     ExitAndRun();
   }

@@ -105,13 +105,56 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
   EXPECT_EQ(settings::crossSectionFileName.Trimmed(), file_);
 }
 
-// The dialog on the Qt view (offscreen): typing a name and leaving the field refills the list,
-// the user's selection is what OK loads.
-TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
+// File names are the file system's bytes: a UTF-8 name reads its file; a name longer than the
+// setting holds is refused wherever it comes from, and nothing is read.
+TEST_F(ReadCollisionsTest, AUtf8NameIsReadAndAnOverLongNameIsRefused)
 {
-  const testing::ScratchDir scratch;
-  const fs::path& dir = scratch.Path();
-  const std::string file = (dir / "ar_n2.txt").string();
+  const fs::path utf8 = Dir() / "donn\u00e9es" / "\u00fcn\u00ef \u03b2\u2013Td.txt";
+  const fs::path long_path = Dir() / std::string(60, 'a') / std::string(60, 'b') /
+                             std::string(60, 'c') / std::string(60, 'e') / "ar_n2.txt";
+  ASSERT_GT(long_path.string().size(), 256u);
+  for (const fs::path& p : { utf8, long_path }) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << kArN2;
+  }
+  const std::string refused = settings::FileNameTooLongText();
+  script::AnswerMessageBox("About");
+  script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Type(READ, collisions::ID_FILE_NAME, long_path.string());
+  script::AnswerMessageBox("Error", refused);
+  script::Check([] {
+    EXPECT_TRUE(script::Items(READ, collisions::ID_SPECIES_LIST).empty()) << "nothing read";
+    EXPECT_TRUE(settings::crossSectionFileName.IsBlank());
+  });
+  script::Click(READ, collisions::ID_READ_OK);
+  script::AnswerMessageBox("Error", refused);
+  script::Check([] { EXPECT_TRUE(script::WindowIsOpen(1)) << "OK waits for a correction"; });
+  script::Click(READ, collisions::ID_BROWSE);
+  script::AnswerFile(long_path.string());
+  script::AnswerMessageBox("Error", refused);
+  script::Type(READ, collisions::ID_FILE_NAME, utf8.string());
+  script::Check([] {
+    EXPECT_EQ(script::Items(READ, collisions::ID_SPECIES_LIST),
+              (Strings{ "Ar  (2)", "N2  (1)", "All species" }));
+  });
+  script::Select(READ, collisions::ID_SPECIES_LIST, { 3 });
+  script::Click(READ, collisions::ID_READ_OK);
+  script::Check([&] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    EXPECT_EQ(tables::collisionCount, 3);
+    EXPECT_NE(tables::species[1].speciesNotes.Trimmed().find(utf8.string()), std::string::npos);
+  });
+  ExitAndRun();
+  settings::crossSectionFileName.Assign("other");
+  settings::LoadSettings();
+  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), utf8.string());
+}
+
+// The dialog on the Qt view (offscreen): typing a name and leaving the field refills the list,
+// the user's selection is what OK loads. The name typed is taken as the file system's bytes.
+void ReadThroughTheWidgets(const fs::path& file)
+{
+  fs::create_directories(file.parent_path());
   std::ofstream(file) << kArN2;
 
   kit::KitInitialise();
@@ -119,7 +162,7 @@ TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
   tables::speciesCount = 0;
   tables::particleMass = tables::ELECTRON_MASS_KG;
   tables::particleCharge = -1;
-  settings::crossSectionFileName.Assign((dir / "none.dat").string());
+  settings::crossSectionFileName.Assign((file.parent_path() / "none.dat").string());
   kit::WindowOpen(
     ROOT_WINDOW_FLAGS, 40, 40, kit::KIT_DEFAULT, kit::KIT_DEFAULT, MAIN_DIALOG, "ZOLT");
   kit::WDialogShow();
@@ -147,9 +190,10 @@ TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
       EXPECT_FALSE(kit::WidgetOf(READ, collisions::ID_EXTRAPOLATE)->isVisible());
       EXPECT_EQ(edit->x(), list->x());
       EXPECT_EQ(kit::WidgetOf(READ, collisions::ID_BROWSE)->y(), list->y());
+      EXPECT_EQ(edit->text(), QString::fromStdString(settings::crossSectionFileName.Trimmed()));
       edit->setFocus();
       edit->clear();
-      QTest::keyClicks(edit, QString::fromStdString(file));
+      kit::testing::TypeText(edit, QString::fromStdString(file.string()));
       QTest::keyClick(edit, Qt::Key_Tab); // leaves the field (Enter would press OK)
     } else if (step == 1 && list->count() == 3) {
       step = 2;
@@ -166,7 +210,21 @@ TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
   EXPECT_EQ(kit::WindowWidget(1), nullptr);
   EXPECT_EQ(tables::collisionCount, 3);
   EXPECT_EQ(tables::speciesCount, 2);
+  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), file.string());
   kit::KitInitialise();
+}
+
+TEST(ReadCollisionsViewTest, TypedNameSelectionAndOkOnTheWidgets)
+{
+  const testing::ScratchDir scratch;
+  ReadThroughTheWidgets(scratch.Path() / "ar_n2.txt");
+}
+
+TEST(ReadCollisionsViewTest, AUtf8NameIsTypedAndReadWithoutLoss)
+{
+  const testing::ScratchDir scratch;
+  // "données/ünï β–Td.txt": beyond Latin-1 too.
+  ReadThroughTheWidgets(scratch.Path() / "donn\u00e9es" / "\u00fcn\u00ef \u03b2\u2013Td.txt");
 }
 
 } // namespace

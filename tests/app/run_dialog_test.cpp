@@ -138,6 +138,16 @@ TEST(RunDialogLogic, ModelRules)
   }
 }
 
+TEST(RunDialogLogic, ScreenedCoulombNeedsAScreeningEnergy)
+{
+  EXPECT_FALSE(ScreeningProblem(2, 0.0).empty());
+  EXPECT_FALSE(ScreeningProblem(2, -0.0).empty());
+  EXPECT_TRUE(ScreeningProblem(2, 27.211386245988).empty());
+  EXPECT_TRUE(ScreeningProblem(2, -0.5).empty()) << "a negative entry is the parameter itself";
+  EXPECT_TRUE(ScreeningProblem(1, 0.0).empty()) << "the field means nothing to model 1";
+  EXPECT_TRUE(ScreeningProblem(3, 0.0).empty()) << "Parameter A of model 3 may be 0";
+}
+
 TEST(RunDialogLogic, SwitchedQuantities)
 {
   const struct
@@ -434,6 +444,35 @@ TEST_F(RunDialogTest, ScatteringModelsAndTheDefaultButtons)
   ExitAndRun();
 }
 
+TEST_F(RunDialogTest, UnscreenedCoulombScatteringIsRefusedWithTheDialogLeftOpen)
+{
+  StartWith([] { testing::FakeSpecies(1); });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_DETAILS);
+  script::Choose(PAGE_DETAILS, ID_ELASTIC, 2);
+  script::Type(PAGE_DETAILS, ID_SCREENING, "0");
+  script::Click(RUN_DIALOG, ID_OK);
+  script::AnswerMessageBox("Error");
+  script::Check([this] {
+    ASSERT_EQ(script::MessageBoxes().size(), 3u); // the About box twice, then this
+    EXPECT_NE(script::MessageBoxes()[2].text.find("Screening energy (eV)"), std::string::npos);
+    EXPECT_TRUE(script::WindowIsOpen(1));
+    EXPECT_EQ(run::runCount, 0);
+    EXPECT_TRUE(engine_.calls.empty());
+  });
+  script::Type(PAGE_DETAILS, ID_SCREENING, "13.6");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    ASSERT_EQ(run::runCount, 1);
+    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_SCATTERING_MODEL], 21.0);
+    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], 13.6);
+  });
+  ExitAndRun();
+}
+
 TEST_F(RunDialogTest, MixtureBalancingInTheGrid)
 {
   StartWith([] { testing::FakeSpecies(3); });
@@ -536,6 +575,35 @@ TEST_F(RunDialogTest, LettersCannotBeTypedAndEscapeAndEnterCancelAndConfirm)
   script::Check([] {
     EXPECT_EQ(run::runCount, 1);
     EXPECT_EQ(FieldOfRun(1), 125.0);
+  });
+  ExitAndRun();
+}
+
+TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
+{
+  StartWith([] {
+    testing::FakeSpecies(1);
+    run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 123456.0; // wider than F10.4
+    run::runTable[1][run::COL_MAGNETIC_FIELD_N] = 1e150;    // a three-digit exponent
+    run::runTable[1][run::COL_ANGULAR_FREQUENCY_N] = 2.5e-120;
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Check([] {
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "123456.0000");
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_MAGNETIC), "0.100000+151");
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FREQUENCY), "2.50000-120");
+  });
+  // Typed in the same form, with a sign alone before the exponent.
+  script::Type(PAGE_MAIN, ID_ANGLE, "0.5+3");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    ASSERT_EQ(run::runCount, 1);
+    EXPECT_EQ(FieldOfRun(1), 123456.0);
+    EXPECT_EQ(run::runTable[1][run::COL_MAGNETIC_FIELD_N], 1e150) << "not -999";
+    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.5e-120);
+    EXPECT_EQ(run::runTable[1][run::COL_FIELD_ANGLE], 500.0);
   });
   ExitAndRun();
 }

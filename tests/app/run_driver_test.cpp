@@ -363,20 +363,22 @@ TEST_F(RunDriverTest, ResumeLastFollowsItsRunThroughDeleteAndInsertAndForgetsItW
   script::Select(MAIN_DIALOG, ID_RUN_LIST, { 1 });
   script::Click(MAIN_DIALOG, ID_DELETE_RUN);
   script::Check([] { EXPECT_EQ(lastExecutedRun, 2); });
-  // Insert before it and cancel: it moves on to slot 3.
+  // Insert before it: it moves on to slot 3 while the run dialog is open, and back to slot 2
+  // when Cancel removes the inserted slot again.
   script::Select(MAIN_DIALOG, ID_RUN_LIST, { 1 });
   script::Click(MAIN_DIALOG, ID_INSERT_RUN);
-  script::Click(RUN_DIALOG, ID_CANCEL);
   script::Check([] { EXPECT_EQ(lastExecutedRun, 3); });
+  script::Click(RUN_DIALOG, ID_CANCEL);
+  script::Check([] { EXPECT_EQ(lastExecutedRun, 2); });
   script::Click(MAIN_DIALOG, ID_RESUME_LAST);
   RunTest::Chunks(1);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([this] {
-    EXPECT_EQ(engine_.calls.back().run, 3);
+    EXPECT_EQ(engine_.calls.back().run, 2);
     EXPECT_EQ(engine_.calls.back().mode, 0);
   });
   // Delete it: "Resume last" then continues nothing.
-  script::Select(MAIN_DIALOG, ID_RUN_LIST, { 3 });
+  script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2 });
   script::Click(MAIN_DIALOG, ID_DELETE_RUN);
   script::Check([this] {
     EXPECT_EQ(lastExecutedRun, 0);

@@ -198,6 +198,77 @@ TEST_F(SaveDataTest, BrowseChoosesTheFileAndACancelledChoiceKeepsTheName)
   ExitAndRun();
 }
 
+TEST_F(SaveDataTest, AnOverLongNameIsRefusedAndNothingIsWritten)
+{
+  // A writable path of 260 characters: cut at 256 it would name another file.
+  const std::string folders = std::string(60, 'a') + "/" + std::string(60, 'b') + "/" +
+                              std::string(60, 'c') + "/" + std::string(60, 'e') + "/";
+  const std::string long_name = folders + "results-long.dat";
+  ASSERT_EQ(long_name.size(), 260u);
+  const std::string cut_name = long_name.substr(0, 256);
+  StartWith([&] {
+    GasAndRuns(1);
+    fs::create_directories(folders);
+  });
+  script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
+  script::Type(SAVE_DIALOG, ID_FILE_NAME, long_name);
+  script::Click(SAVE_DIALOG, ID_SAVE);
+  script::AnswerMessageBox("Error", settings::FileNameTooLongText());
+  script::Check([&] {
+    EXPECT_TRUE(script::WindowIsOpen(1)) << "the dialog stays open for a correction";
+    EXPECT_EQ(script::Text(SAVE_DIALOG, ID_FILE_NAME), long_name);
+    EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
+    EXPECT_FALSE(fs::exists(long_name));
+    EXPECT_FALSE(fs::exists(cut_name));
+    EXPECT_FALSE(fs::exists("results.dat"));
+  });
+  script::Click(SAVE_DIALOG, ID_BROWSE);
+  script::AnswerFile(long_name);
+  script::AnswerMessageBox("Error", settings::FileNameTooLongText());
+  script::Check([&] {
+    EXPECT_EQ(script::Text(SAVE_DIALOG, ID_FILE_NAME), long_name) << "as it was";
+    EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
+  });
+  script::Click(SAVE_DIALOG, ID_CANCEL);
+  script::AnswerMessageBox("Error", settings::FileNameTooLongText());
+  script::Check([&] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
+    EXPECT_FALSE(fs::exists(cut_name));
+  });
+  ExitAndRun();
+  EXPECT_TRUE(settings::FileNameFits(std::string(256, 'x') + "   ")) << "trailing blanks";
+  EXPECT_FALSE(settings::FileNameFits(std::string(257, 'x')));
+}
+
+// File names are the file system's bytes: a UTF-8 name is written, viewed (its window titled
+// with it) and kept in the settings file under exactly that name.
+TEST_F(SaveDataTest, AUtf8NameIsWrittenViewedAndKeptUnderExactlyThatName)
+{
+  const std::string name = "donn\u00e9es/\u00fcn\u00ef \u03b2\u2013Td.dat";
+  StartWith([] {
+    GasAndRuns(1);
+    fs::create_directory("donn\u00e9es");
+  });
+  script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
+  script::Type(SAVE_DIALOG, ID_FILE_NAME, name);
+  script::Click(SAVE_DIALOG, ID_SAVE_AND_VIEW);
+  script::Check([&] {
+    EXPECT_TRUE(fs::is_regular_file(name));
+    EXPECT_EQ(script::WindowTitleOf(1), name);
+    EXPECT_TRUE(WindowOf(1).titleIsFileName);
+    const kit::Editor* e = kit::FindEditor(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->fileName, name);
+    EXPECT_NE(e->text.find("Collision input data:"), std::string::npos) << "read back";
+  });
+  script::Close(1);
+  ExitAndRun();
+  settings::outputFileName.Assign("other.dat");
+  settings::LoadSettings();
+  EXPECT_EQ(settings::outputFileName.Trimmed(), name);
+}
+
 TEST_F(SaveDataTest, AFileThatCannotBeWrittenIsReportedAndOpensNoViewer)
 {
   StartWith([] { GasAndRuns(1); });

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine_support.h"
 
@@ -369,6 +370,40 @@ TEST_F(ChunkTest, BeamCutoffAndStoreCountFollowTheLoadedProcesses)
   SimulateRunChunk(s, rng, 1, 1.0, MODE_CONTINUE, status);
   EXPECT_EQ(s.storeCount, 2667); // 400 x 100 eV / 15 eV
   EXPECT_EQ(s.flags.aL, 0.0);
+}
+
+// Screened-Coulomb elastic scattering without screening has an infinite total-to-momentum-
+// transfer ratio; such a run (from a settings file, say) scatters isotropically instead and
+// gives the very results of isotropic scattering, not NaN.
+TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
+{
+  const auto results_of = [&](int model, double screening) {
+    run::RunConditions rc = PlainConditions();
+    rc.angularScatteringModel = model;
+    rc.screeningEnergy = screening;
+    run::PutRunConditions(1, rc);
+    rng = RandomState{}; // every generator starts afresh
+    SeedStandardUniform(rng, 4242, 2424);
+    EngineState& s = FreshState();
+    std::int32_t status = 0;
+    SimulateRunChunk(s, rng, 1, 0.25, MODE_NEW_RUN, status);
+    EXPECT_EQ(s.flags.elasticModel, model == 21 && screening == 0.0 ? 1 : model / 10);
+    return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
+  };
+  const std::vector<double> isotropic = results_of(11, 0.0);
+  for (const double q : isotropic)
+    ASSERT_FALSE(std::isnan(q));
+  for (const double screening : { 0.0, -0.0 }) {
+    SCOPED_TRACE(screening);
+    const std::vector<double> unscreened = results_of(21, screening);
+    for (std::size_t q = 1; q < unscreened.size(); ++q) {
+      if (q == run::RQ_RUN_TIME)
+        continue;
+      EXPECT_EQ(unscreened[q], isotropic[q]) << q;
+    }
+  }
+  EXPECT_NE(results_of(21, 27.211386245988)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
+    << "screening: the Coulomb model";
 }
 
 TEST_F(ChunkTest, NothingToSetUpWithoutProcessesOrWithABadRunIndex)

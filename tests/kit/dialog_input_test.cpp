@@ -115,7 +115,19 @@ TEST(NumberInputTest, ClassifiesRealsAndIntegersAsTyped)
     { "inf", Invalid, Invalid },
     { "0x10", Invalid, Invalid },
     { "1,5", Invalid, Invalid },
-    { "99999999999999999999", Acceptable, Acceptable },
+    { "99999999999999999999", Acceptable, Invalid }, // beyond the 32-bit range
+    { "2147483647", Acceptable, Acceptable },
+    { "-2147483648", Acceptable, Acceptable },
+    { "2147483648", Acceptable, Invalid },
+    // A sign alone after the mantissa begins an exponent, as three-digit exponents are written.
+    { "0.100000+101", Acceptable, Invalid },
+    { "-2.50000-120", Acceptable, Invalid },
+    { "1.5+", Intermediate, Invalid },
+    { "7-", Intermediate, Invalid },
+    { "0.1+400", Invalid, Invalid },
+    { "1e+-5", Invalid, Invalid },
+    { "1+5+", Invalid, Invalid },
+    { "+-1", Invalid, Invalid },
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClassifyNumberText(c.text, true), c.real) << '"' << c.text << "\" as a real";
@@ -142,6 +154,8 @@ TEST(NumberInputTest, LeavingAFieldCompletesItAndTypingSkipsRefusedKeys)
     { "7", "12.5", false, "125" },
     { "7", "x3y", false, "3" },
     { "7", "1e400", true, "1e40" },
+    { "7", "0.1+400", true, "0.1+40" },
+    { "7", "2147483648", false, "214748364" },
   };
   for (const auto& c : cases)
     EXPECT_EQ(TypeNumberText(c.old, c.typed, c.real), c.result)
@@ -158,6 +172,52 @@ protected:
   }
 };
 
+// Every number a double field shows reads back as the value shown: three-digit exponents and
+// values wider than the format's width (shown in full, not as asterisks).
+TEST_F(DialogInputScriptTest, DoubleFieldsReadBackWhatTheyShow)
+{
+  const char* formats = R"rc(
+603 DIALOGEX 0, 0, 100, 100
+BEGIN
+    EDITTEXT        6301, 5, 5, 60, 10
+    EDITTEXT        6302, 5, 20, 60, 10
+    EDITTEXT        6303, 5, 35, 60, 10
+    EDITTEXT        6304, 5, 50, 60, 10
+    EDITTEXT        6305, 5, 65, 60, 10
+END
+)rc";
+  std::string error;
+  ASSERT_TRUE(RegisterDialogTemplates(formats,
+                                      "[Fields]\n6301 double (G15.6)\n6302 double (ES15.5)\n"
+                                      "6303 double (G12.4)\n6304 double (F10.4)\n6305 double\n",
+                                      error))
+    << error;
+  WDialogSelect(603);
+  const struct
+  {
+    int field;
+    double value;
+    const char* shown;
+    double readBack;
+  } cases[] = {
+    { 6301, 1e150, "0.100000+151", 1e150 },
+    { 6301, -1e300, "-0.100000+301", -1e300 },
+    { 6302, 2.5e-120, "2.50000-120", 2.5e-120 },
+    { 6303, 1e-99, "0.1000E-98", 1e-99 },
+    { 6304, 123456.78901, "123456.7890", 123456.789 },
+    { 6304, -1e20, "-100000000000000000000.0000", -1e20 },
+    { 6304, 0.5, "0.5000", 0.5 },
+    { 6305, 1e100, "0.100000+101", 1e100 }, // the default format
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    WDialogPutDouble(c.field, c.value);
+    EXPECT_EQ(WDialogGetString(c.field), c.shown);
+    EXPECT_EQ(WDialogGetDouble(c.field), c.readBack);
+  }
+  WDialogUnload(603);
+}
+
 TEST_F(DialogInputScriptTest, TypedTextThatCanBecomeNoNumberIsRefused)
 {
   WDialogPutDouble(6001, 100.0);
@@ -169,7 +229,7 @@ TEST_F(DialogInputScriptTest, TypedTextThatCanBecomeNoNumberIsRefused)
   script::TypeCell(600, 6005, 2, 1, "x");
   script::Check([] {
     EXPECT_EQ(WDialogGetDouble(6001), 100.0) << "abc cannot be typed into a real field";
-    EXPECT_EQ(WDialogGetInteger(6002), 1000) << "a huge integer still clamps to the range";
+    EXPECT_EQ(WDialogGetInteger(6002), 1000) << "999999999 (no digit past the 32-bit range) clamps";
     EXPECT_EQ(WGridGetCellDouble(6005, 2, 1), 0.25);
   });
   script::Type(600, 6001, "");

@@ -76,9 +76,9 @@ TEST_F(KitModelTest, NumericFieldsRenderByTheirFormatAndReadEmptyAsMinus999)
   WDialogPutDouble(3004, 3.14159265);
   EXPECT_EQ(WDialogGetString(3004), "3.1416");
   EXPECT_DOUBLE_EQ(WDialogGetDouble(3004), 3.1416);
-  WDialogPutDouble(3004, 1e9); // too wide for F10.4
-  EXPECT_EQ(WDialogGetString(3004), "**********");
-  EXPECT_EQ(WDialogGetDouble(3004), -999);
+  WDialogPutDouble(3004, 1e9); // too wide for F10.4: shown in full, never as asterisks
+  EXPECT_EQ(WDialogGetString(3004), "1000000000.0000");
+  EXPECT_EQ(WDialogGetDouble(3004), 1e9);
 
   WDialogPutDouble(3005, 15.0); // default format
   EXPECT_DOUBLE_EQ(WDialogGetDouble(3005), 15.0);

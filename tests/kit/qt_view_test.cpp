@@ -36,6 +36,8 @@ BEGIN
     CONTROL         "", 5006, "msctls_progress32", 0, 5, 90, 200, 6
     LTEXT           "Caption", 5007, 100, 60, 60, 8
     CONTROL         "", 5008, "SysTabControl32", 0, 100, 75, 110, 60
+    EDITTEXT        5009, 5, 100, 80, 10
+    EDITTEXT        5010, 5, 115, 80, 10
 END
 )rc";
 
@@ -60,6 +62,7 @@ END
 const char* kDescription = R"(
 [Fields]
 5003 double (F8.3)
+5009 file
 [Menus]
 5005 3 1 "Equal" "Random" "One takes all"
 [Tabs]
@@ -187,6 +190,35 @@ TEST_F(QtViewTest, TypedFieldIsReadAndReportedWhenLeft)
   EXPECT_EQ(edit->text(), "0.333");
   WDialogPutString(5003, "");
   EXPECT_EQ(WDialogGetDouble(5003), -999);
+}
+
+// A file-name field and a window titled with a file name show the name's UTF-8 bytes decoded
+// and take typed names without loss; other texts stay Latin-1.
+TEST_F(QtViewTest, FileNamesAreTheFileSystemsBytesOtherTextsLatin1)
+{
+  const std::string folder = "donn\u00e9es/"; // UTF-8, as every narrow literal here
+  auto* file = Get<QLineEdit>(5009);
+  auto* plain = Get<QLineEdit>(5010);
+  WDialogPutString(5009, folder);
+  EXPECT_EQ(file->text(), QString::fromUtf8(folder));
+  WDialogPutString(5010, "20 \260C"); // Latin-1 degree sign
+  EXPECT_EQ(plain->text(), QString::fromUtf8("20 \u00b0C"));
+
+  const QString typed = QString::fromUtf8("\u00fcn\u00ef \u03b2\u2013Td");
+  file->setFocus();
+  file->end(false);
+  testing::TypeText(file, typed);
+  EXPECT_EQ(WDialogGetString(5009), folder + typed.toUtf8().toStdString());
+  plain->setFocus();
+  plain->clear();
+  testing::TypeText(plain, QString::fromUtf8("\u00e9"));
+  EXPECT_EQ(WDialogGetString(5010), "\351"); // Latin-1
+
+  KitSelectWindow(0);
+  WindowFileTitle(folder);
+  EXPECT_EQ(root_->windowTitle(), QString::fromUtf8(folder));
+  WindowTitle("\260");
+  EXPECT_EQ(root_->windowTitle(), QString::fromUtf8("\u00b0"));
 }
 
 TEST_F(QtViewTest, CheckBoxComboAndTabActionsGiveEvents)
