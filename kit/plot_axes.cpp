@@ -138,13 +138,15 @@ std::pair<double, double> MultiplesWithin(double lo, double hi, double size)
   return { std::ceil(lo / size - slack), std::floor(hi / size + slack) };
 }
 
-//! The major ticks of one linear step with their numbers.
-std::vector<AxisTick> LinearMajors(double lo, double hi, Step step, bool power)
+//! The major ticks of one linear step with their numbers: plain when the largest of them lies
+//! in the plain range, else powers of ten.
+std::vector<AxisTick> LinearMajors(double lo, double hi, Step step)
 {
   const double size = step.Value();
   const auto [first, last] = MultiplesWithin(lo, hi, size);
   const int decimals = std::max(0, -step.exponent);
   std::vector<AxisTick> ticks;
+  double largest = 0;
   for (double i = first; i <= last; ++i) {
     double v = i * size;
     if (std::fabs(v) < size * SLACK)
@@ -152,9 +154,13 @@ std::vector<AxisTick> LinearMajors(double lo, double hi, Step step, bool power)
     AxisTick t;
     t.value = v;
     t.major = t.labelled = true;
-    t.number = power ? PowerNumber(v, step.exponent) : AxisNumber{ Printed(v, decimals), 0, false };
     ticks.push_back(t);
+    largest = std::max(largest, std::fabs(v));
   }
+  const bool power = largest >= PLAIN_UPPER || (largest > 0 && largest < PLAIN_LOWER);
+  for (AxisTick& t : ticks)
+    t.number = power ? PowerNumber(t.value, step.exponent)
+                     : AxisNumber{ Printed(t.value, decimals), 0, false };
   return ticks;
 }
 
@@ -198,15 +204,13 @@ std::pair<std::vector<AxisTick>, Step> LinearMajorsPlaced(double lo,
   constexpr int MAX_THINNED_NUMBERS = 25;
   constexpr int MAX_EVERY = 5;
 
-  const double maxAbs = std::max(std::fabs(lo), std::fabs(hi));
-  const bool power = maxAbs >= PLAIN_UPPER || maxAbs < PLAIN_LOWER;
   // From a tick every 2 px up to a step that leaves one number.
   Step step = StepAtOrAbove((hi - lo) / std::max(1.0, 0.5 * layout.lengthPx));
   std::vector<std::pair<std::vector<AxisTick>, Step>> steps;
   std::vector<AxisTick> apart, spaced;
   Step apart_step, spaced_step;
   for (int guard = 0; guard < 64; ++guard, step = step.Next()) {
-    std::vector<AxisTick> ticks = LinearMajors(lo, hi, step, power);
+    std::vector<AxisTick> ticks = LinearMajors(lo, hi, step);
     const int n = LabelledCount(ticks);
     if (spaced.empty() && !Crowded(ticks, pos, layout)) {
       if (n >= MIN_AXIS_NUMBERS)
@@ -387,16 +391,27 @@ std::vector<AxisTick> LogAxisTicks(double lo, double hi, const AxisLayout& layou
 
   // Few decades: 1, 2 and 5 times each, or every mantissa, or where these crowd 1 and 3 times
   // each.
+  std::vector<AxisTick> mantissa_ticks;
   for (const auto& mantissas :
        { std::vector<int>{ 1, 2, 5 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9 }, { 1, 3 } }) {
-    const std::vector<AxisTick> ticks = MantissaTicks(from, to, mantissas, minors);
-    if (fits(ticks))
-      return ticks;
+    std::vector<AxisTick> ticks = MantissaTicks(from, to, mantissas, minors);
+    if (fits(ticks)) {
+      mantissa_ticks = std::move(ticks);
+      break;
+    }
   }
+  if (!mantissa_ticks.empty() && to >= 10 * from)
+    return mantissa_ticks;
 
-  // Within about a decade: the ticks of a linear axis, at their logarithmic places; also
-  // where fewer numbers fit, unless another numbering fits more.
+  // Within about a decade: the ticks of a linear axis, at their logarithmic places, where they
+  // number more than the mantissas; also where fewer numbers fit, unless another numbering
+  // fits more.
   auto [linear, step] = LinearMajorsPlaced(lo, hi, layout, pos);
+  const bool every_tick_numbered = std::all_of(
+    linear.begin(), linear.end(), [](const AxisTick& t) { return t.labelled == t.major; });
+  if (!mantissa_ticks.empty() && (!every_tick_numbered || Crowded(linear, pos, layout) ||
+                                  LabelledCount(linear) <= LabelledCount(mantissa_ticks)))
+    return mantissa_ticks;
   const bool linear_fits = !Crowded(linear, pos, layout, true);
   if (linear_fits && LabelledCount(linear) >= LabelledCount(fallback)) {
     AddLinearMinors(linear, lo, hi, step, layout.lengthPx / (hi - lo));

@@ -18,9 +18,13 @@ namespace zolt::kit {
 namespace {
 
 //! The bitmap of a plot window as it opens: its dialog (380 x 220 dialog units) in pixels, the
-//! height times the window's factor 0.93.
-constexpr int DEFAULT_WIDTH = 570;
-constexpr int DEFAULT_HEIGHT = 332;
+//! height times the window's factor 0.93; without a view (6 x 13 pixels per 4 x 8 dialog
+//! units) and on the Qt view with the fonts of a Debian desktop.
+struct BitmapSize
+{
+  int width, height;
+};
+constexpr BitmapSize DEFAULT_SIZES[] = { { 570, 332 }, { 665, 332 } };
 
 struct AxisRangeCase
 {
@@ -31,10 +35,10 @@ struct AxisRangeCase
 
 //! The numbers of the bottom (X) or left (Y) axis of a plot set up as the plot windows set it
 //! up, with `range` on that axis.
-std::vector<PlacedAxisNumber> AxisNumbers(const AxisRangeCase& range, bool xAxis)
+std::vector<PlacedAxisNumber> AxisNumbers(const AxisRangeCase& range, bool xAxis, BitmapSize size)
 {
   int bitmap = 0;
-  WBitmapCreate(bitmap, DEFAULT_WIDTH, DEFAULT_HEIGHT);
+  WBitmapCreate(bitmap, size.width, size.height);
   IGrSelect(TargetBitmap, bitmap);
   WGrTextFont(102, 0.015f, 0.04f);
   KitPlotExponentScale(0.9f);
@@ -64,10 +68,11 @@ double ReadBack(const AxisNumber& n)
 }
 
 //! Checks the numbers of one axis.
-void ExpectReadableAxis(const AxisRangeCase& c, bool xAxis)
+void ExpectReadableAxis(const AxisRangeCase& c, bool xAxis, BitmapSize size)
 {
-  SCOPED_TRACE(std::string(c.name) + (xAxis ? " on X" : " on Y"));
-  const std::vector<PlacedAxisNumber> numbers = AxisNumbers(c, xAxis);
+  SCOPED_TRACE(std::string(c.name) + (xAxis ? " on X, " : " on Y, ") + std::to_string(size.width) +
+               " px wide");
+  const std::vector<PlacedAxisNumber> numbers = AxisNumbers(c, xAxis, size);
   std::set<std::string> texts;
   for (const PlacedAxisNumber& n : numbers)
     texts.insert(AxisNumberText(n.number));
@@ -81,8 +86,8 @@ void ExpectReadableAxis(const AxisRangeCase& c, bool xAxis)
     const double shown = ReadBack(n.number);
     EXPECT_NEAR(shown, n.value, 1e-9 * std::max(std::fabs(c.lo), std::fabs(c.hi))) << text;
     // Inside the bitmap, and clear of its neighbour.
-    EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.left + n.width <= DEFAULT_WIDTH &&
-                n.top + n.height <= DEFAULT_HEIGHT)
+    EXPECT_TRUE(n.left >= 0 && n.top >= 0 && n.left + n.width <= size.width &&
+                n.top + n.height <= size.height)
       << text;
     if (i > 0) {
       const PlacedAxisNumber& p = numbers[i - 1];
@@ -133,6 +138,7 @@ TEST_F(PlotAxisNumbersTest, EveryRangeShowsThreeNumbersThatDoNotOverlap)
     { "single precision's whole span", 1e-37, 1e37, true },
     { "rate coefficients", 3e-17, 4e-14, true },
     { "mobility", 3.1e24, 8.7e24, true },
+    { "mobility across a decade", 7.2e23, 1.35e24, true },
     { "tiny within a decade", 2.2e-21, 2.6e-21, true },
     { "cross sections", 1e-22, 6e-20, true },
     { "huge, three decades", 1e22, 1e25, true },
@@ -151,9 +157,10 @@ TEST_F(PlotAxisNumbersTest, EveryRangeShowsThreeNumbersThatDoNotOverlap)
     { "almost nothing to a bit", 1e-30, 1e-29, false },
     { "few float steps of a tiny value", -1.77054597e-12, -1.77054275e-12, false },
   };
-  for (const AxisRangeCase& c : cases)
-    for (const bool xAxis : { true, false })
-      ExpectReadableAxis(c, xAxis);
+  for (const BitmapSize size : DEFAULT_SIZES)
+    for (const AxisRangeCase& c : cases)
+      for (const bool xAxis : { true, false })
+        ExpectReadableAxis(c, xAxis, size);
 }
 
 } // namespace
