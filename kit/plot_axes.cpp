@@ -21,7 +21,7 @@ constexpr double SINGLE_ROUNDING = std::numeric_limits<float>::epsilon();
 //! (9 and 10 times a decade) may come nearer.
 constexpr double MIN_MINOR_SPACING_PX = 4.0;
 constexpr double MIN_LOG_MINOR_SPACING_PX = 2.0;
-//! Numbers on a linear axis switch to powers of ten outside [1e-3, 1e5).
+//! Numbers switch to powers of ten outside [1e-3, 1e5).
 constexpr double PLAIN_LOWER = 1e-3;
 constexpr double PLAIN_UPPER = 1e5;
 
@@ -90,18 +90,24 @@ AxisNumber PowerNumber(double v, int stepExponent)
   return { WithoutTrailingZeros(mantissa), e, true };
 }
 
-//! True when neighbouring numbered ticks (at pixel positions `pos`) are too close.
-template<typename Position>
-bool Crowded(const std::vector<AxisTick>& ticks, Position pos, const AxisLayout& layout)
+//! Pixel position of a value along the axis.
+using AxisPosition = std::function<double(double)>;
+
+//! True when neighbouring numbered ticks are too close: nearer than the layout's spacing, or
+//! with `overlapOnly` nearer than their own size and the gap between them.
+bool Crowded(const std::vector<AxisTick>& ticks,
+             const AxisPosition& pos,
+             const AxisLayout& layout,
+             bool overlapOnly = false)
 {
   const AxisTick* previous = nullptr;
   for (const AxisTick& t : ticks) {
     if (!t.labelled)
       continue;
     if (previous != nullptr) {
-      const double need =
-        std::max(layout.minSpacingPx,
-                 0.5 * (layout.extent(previous->number) + layout.extent(t.number)) + layout.gapPx);
+      const double apart =
+        0.5 * (layout.extent(previous->number) + layout.extent(t.number)) + layout.gapPx;
+      const double need = overlapOnly ? apart : std::max(layout.minSpacingPx, apart);
       if (pos(t.value) - pos(previous->value) < need)
         return true;
     }
@@ -112,8 +118,8 @@ bool Crowded(const std::vector<AxisTick>& ticks, Position pos, const AxisLayout&
 
 int LabelledCount(const std::vector<AxisTick>& ticks)
 {
-  return static_cast<int>(std::count_if(
-    ticks.begin(), ticks.end(), [](const AxisTick& t) { return t.labelled; }));
+  return static_cast<int>(
+    std::count_if(ticks.begin(), ticks.end(), [](const AxisTick& t) { return t.labelled; }));
 }
 
 void SortByValue(std::vector<AxisTick>& ticks)
@@ -132,13 +138,15 @@ std::pair<double, double> MultiplesWithin(double lo, double hi, double size)
   return { std::ceil(lo / size - slack), std::floor(hi / size + slack) };
 }
 
-//! The major ticks of one linear step with their numbers.
-std::vector<AxisTick> LinearMajors(double lo, double hi, Step step, bool power)
+//! The major ticks of one linear step with their numbers: plain when the largest of them lies
+//! in the plain range, else powers of ten.
+std::vector<AxisTick> LinearMajors(double lo, double hi, Step step)
 {
   const double size = step.Value();
   const auto [first, last] = MultiplesWithin(lo, hi, size);
   const int decimals = std::max(0, -step.exponent);
   std::vector<AxisTick> ticks;
+  double largest = 0;
   for (double i = first; i <= last; ++i) {
     double v = i * size;
     if (std::fabs(v) < size * SLACK)
@@ -146,13 +154,112 @@ std::vector<AxisTick> LinearMajors(double lo, double hi, Step step, bool power)
     AxisTick t;
     t.value = v;
     t.major = t.labelled = true;
-    t.number = power ? PowerNumber(v, step.exponent) : AxisNumber{ Printed(v, decimals), 0, false };
     ticks.push_back(t);
+    largest = std::max(largest, std::fabs(v));
   }
+  const bool power = largest >= PLAIN_UPPER || (largest > 0 && largest < PLAIN_LOWER);
+  for (AxisTick& t : ticks)
+    t.number = power ? PowerNumber(t.value, step.exponent)
+                     : AxisNumber{ Printed(t.value, decimals), 0, false };
   return ticks;
 }
 
-void AddLinearMinors(std::vector<AxisTick>& ticks, double lo, double hi, Step step, double pxPerUnit)
+//! `ticks` with only every `every`-th labelled tick numbered, from the `phase`-th on; the
+//! others stay major ticks without a number.
+std::vector<AxisTick> EveryNthNumbered(std::vector<AxisTick> ticks, int every, int phase)
+{
+  int k = 0;
+  for (AxisTick& t : ticks)
+    if (t.labelled)
+      t.labelled = k++ % every == phase;
+  return ticks;
+}
+
+//! Smallest distance between neighbouring numbers [px].
+double NumberSpacing(const std::vector<AxisTick>& ticks, const AxisPosition& pos)
+{
+  double spacing = std::numeric_limits<double>::infinity(), previous = 0;
+  bool first = true;
+  for (const AxisTick& t : ticks)
+    if (t.labelled) {
+      if (!first)
+        spacing = std::min(spacing, pos(t.value) - previous);
+      previous = pos(t.value);
+      first = false;
+    }
+  return spacing;
+}
+
+//! Major ticks of a linear step placed by `pos`, with the step: the finest 1, 2 or 5 times a
+//! power of ten that keeps the layout's spacing and gives at least three numbers; failing
+//! that, the coarsest whose three or more numbers do not overlap. Numbers too wide for that
+//! (many digits on a short axis) are put on every 2nd to 5th tick only. Failing all, the
+//! finest step that keeps the spacing (fewer numbers), or at last the coarsest tried.
+std::pair<std::vector<AxisTick>, Step> LinearMajorsPlaced(double lo,
+                                                          double hi,
+                                                          const AxisLayout& layout,
+                                                          const AxisPosition& pos)
+{
+  //! Thinning out the numbers pays on steps with this many numbers at most.
+  constexpr int MAX_THINNED_NUMBERS = 25;
+  constexpr int MAX_EVERY = 5;
+
+  // From a tick every 2 px up to a step that leaves one number.
+  Step step = StepAtOrAbove((hi - lo) / std::max(1.0, 0.5 * layout.lengthPx));
+  std::vector<std::pair<std::vector<AxisTick>, Step>> steps;
+  std::vector<AxisTick> apart, spaced;
+  Step apart_step, spaced_step;
+  for (int guard = 0; guard < 64; ++guard, step = step.Next()) {
+    std::vector<AxisTick> ticks = LinearMajors(lo, hi, step);
+    const int n = LabelledCount(ticks);
+    if (spaced.empty() && !Crowded(ticks, pos, layout)) {
+      if (n >= MIN_AXIS_NUMBERS)
+        return { ticks, step };
+      spaced = ticks;
+      spaced_step = step;
+    }
+    if (n >= MIN_AXIS_NUMBERS && !Crowded(ticks, pos, layout, true)) {
+      apart = ticks;
+      apart_step = step;
+    }
+    steps.emplace_back(std::move(ticks), step);
+    if (n <= 1)
+      break;
+  }
+  if (!apart.empty())
+    return { apart, apart_step };
+
+  // Numbers on every few ticks: the first that keeps the spacing, else the widest apart.
+  double widest = 0;
+  for (const auto& [ticks, s] : steps) {
+    if (LabelledCount(ticks) > MAX_THINNED_NUMBERS)
+      continue;
+    for (int every = 2; every <= MAX_EVERY; ++every)
+      for (int phase = 0; phase < every; ++phase) {
+        std::vector<AxisTick> thinned = EveryNthNumbered(ticks, every, phase);
+        if (LabelledCount(thinned) < MIN_AXIS_NUMBERS || Crowded(thinned, pos, layout, true))
+          continue;
+        if (!Crowded(thinned, pos, layout))
+          return { thinned, s };
+        if (const double spacing = NumberSpacing(thinned, pos); spacing > widest) {
+          widest = spacing;
+          apart = std::move(thinned);
+          apart_step = s;
+        }
+      }
+  }
+  if (!apart.empty())
+    return { apart, apart_step };
+  if (!spaced.empty())
+    return { spaced, spaced_step };
+  return steps.back();
+}
+
+void AddLinearMinors(std::vector<AxisTick>& ticks,
+                     double lo,
+                     double hi,
+                     Step step,
+                     double pxPerUnit)
 {
   const int sub = step.Subdivisions();
   const double size = step.Value() / sub;
@@ -183,26 +290,65 @@ std::vector<AxisTick> DecadeTicks(int d0, int d1, int every)
   return ticks;
 }
 
+//! Ticks at `mantissas` times each power of ten from `from` to `to`, numbered; the other
+//! mantissas 2 to 9 as minor ticks when `minors`. The numbers are plain ("20", "0.5") when
+//! all of them lie in the plain range, else powers of ten ("2×10¹", "10²").
+std::vector<AxisTick> MantissaTicks(double from,
+                                    double to,
+                                    const std::vector<int>& mantissas,
+                                    bool minors)
+{
+  const int d0 = static_cast<int>(std::floor(std::log10(from)));
+  const int d1 = static_cast<int>(std::floor(std::log10(to)));
+  std::vector<AxisTick> ticks;
+  bool plain = true;
+  for (int d = d0; d <= d1; ++d)
+    for (int m = 1; m <= 9; ++m) {
+      const double v = m * std::pow(10.0, d);
+      if (v < from || v > to)
+        continue;
+      const bool numbered = std::find(mantissas.begin(), mantissas.end(), m) != mantissas.end();
+      if (m != 1 && !numbered && !minors)
+        continue;
+      AxisTick t;
+      t.value = v;
+      t.major = m == 1 || numbered;
+      t.labelled = numbered;
+      if (numbered) {
+        t.number = { m == 1 ? "" : std::to_string(m), d, true };
+        plain = plain && v >= PLAIN_LOWER * (1 - SLACK) && v < PLAIN_UPPER;
+      }
+      ticks.push_back(t);
+    }
+  if (plain)
+    for (AxisTick& t : ticks)
+      if (t.labelled)
+        t.number = { Printed(t.value, std::max(0, -t.number.exponent)), 0, false };
+  return ticks;
+}
+
+void AddLogMinors(std::vector<AxisTick>& ticks, double from, double to)
+{
+  const int d0 = static_cast<int>(std::floor(std::log10(from)));
+  const int d1 = static_cast<int>(std::floor(std::log10(to)));
+  for (int d = d0; d <= d1; ++d)
+    for (int m = 2; m <= 9; ++m) {
+      const double v = m * std::pow(10.0, d);
+      if (v >= from && v <= to)
+        ticks.push_back({ v, false, false, {} });
+    }
+  SortByValue(ticks);
+}
+
 } // namespace
 
 std::vector<AxisTick> LinearAxisTicks(double lo, double hi, const AxisLayout& layout)
 {
   if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi) || !(layout.lengthPx >= 1))
     return {};
-  const double span = hi - lo;
-  const double pxPerUnit = layout.lengthPx / span;
-  const double maxAbs = std::max(std::fabs(lo), std::fabs(hi));
-  const bool power = maxAbs >= PLAIN_UPPER || maxAbs < PLAIN_LOWER;
-  const double slots = std::max(1.0, layout.lengthPx / std::max(1.0, layout.minSpacingPx));
-  Step step = StepAtOrAbove(span / slots);
-  auto pos = [&](double v) { return (v - lo) * pxPerUnit; };
-  std::vector<AxisTick> ticks = LinearMajors(lo, hi, step, power);
-  // The finest step whose numbers have room; a step that leaves one number at most is the end.
-  for (int guard = 0; guard < 64 && LabelledCount(ticks) > 1 && Crowded(ticks, pos, layout);
-       ++guard) {
-    step = step.Next();
-    ticks = LinearMajors(lo, hi, step, power);
-  }
+  const double pxPerUnit = layout.lengthPx / (hi - lo);
+  auto [ticks, step] =
+    LinearMajorsPlaced(lo, hi, layout, [&](double v) { return (v - lo) * pxPerUnit; });
   AddLinearMinors(ticks, lo, hi, step, pxPerUnit);
   return ticks;
 }
@@ -213,63 +359,67 @@ std::vector<AxisTick> LogAxisTicks(double lo, double hi, const AxisLayout& layou
     return {};
   const double la = std::log10(lo);
   const double pxPerDecade = layout.lengthPx / (std::log10(hi) - la);
-  auto pos = [&](double v) { return (std::log10(v) - la) * pxPerDecade; };
+  const AxisPosition pos = [&](double v) { return (std::log10(v) - la) * pxPerDecade; };
   // Ticks from a little below the lower end to a little above the upper one.
   const double from = lo * (1 - SINGLE_ROUNDING) * (1 - SLACK);
   const double to = hi * (1 + SINGLE_ROUNDING) * (1 + SLACK);
   const int d0 = static_cast<int>(std::ceil(std::log10(from)));
   const int d1 = static_cast<int>(std::floor(std::log10(to)));
-
-  std::vector<AxisTick> ticks;
-  for (const int every : { 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 500, 1000 }) {
-    ticks = DecadeTicks(d0, d1, every);
-    if (!Crowded(ticks, pos, layout))
-      break;
-  }
   const bool minors = pxPerDecade * std::log10(10.0 / 9.0) >= MIN_LOG_MINOR_SPACING_PX;
+  // The numbering with the most numbers that do not crowd, in case none has three.
+  std::vector<AxisTick> fallback;
+  auto fits = [&](const std::vector<AxisTick>& ticks) {
+    if (Crowded(ticks, pos, layout))
+      return false;
+    if (LabelledCount(ticks) > LabelledCount(fallback))
+      fallback = ticks;
+    return LabelledCount(ticks) >= MIN_AXIS_NUMBERS;
+  };
 
-  if (LabelledCount(ticks) < 2) {
-    // Too short a span for two decades: number some mantissas too.
-    for (const auto& mantissas : { std::vector<int>{ 1, 2, 5 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } }) {
-      std::vector<AxisTick> candidate;
-      for (int d = d0 - 1; d <= d1; ++d)
-        for (int m = 1; m <= 9; ++m) {
-          const double v = m * std::pow(10.0, d);
-          if (v < from || v > to)
-            continue;
-          const bool numbered = std::find(mantissas.begin(), mantissas.end(), m) != mantissas.end();
-          if (m != 1 && !numbered && !minors)
-            continue;
-          AxisTick t;
-          t.value = v;
-          t.major = m == 1 || numbered;
-          t.labelled = numbered;
-          if (numbered)
-            t.number = { m == 1 ? "" : std::to_string(m), d, true };
-          candidate.push_back(t);
-        }
-      if (LabelledCount(candidate) >= 2 && !Crowded(candidate, pos, layout))
-        return candidate;
-    }
-    if (LabelledCount(ticks) < 2) {
-      // Within one mantissa step: the ticks of a linear axis, at their logarithmic places.
-      std::vector<AxisTick> linear = LinearAxisTicks(lo, hi, layout);
-      if (!Crowded(linear, pos, layout))
-        return linear;
+  // Many decades: every decade, or every 2nd, 3rd, 5th, ... where they would crowd.
+  for (const int every : { 1, 2, 3, 5, 10, 20, 30, 50, 100, 200, 500, 1000 }) {
+    std::vector<AxisTick> ticks = DecadeTicks(d0, d1, every);
+    const bool enough = fits(ticks);
+    if (LabelledCount(ticks) < MIN_AXIS_NUMBERS)
+      break;
+    if (enough) {
+      if (minors)
+        AddLogMinors(ticks, from, to);
       return ticks;
     }
   }
 
-  if (minors) {
-    for (int d = d0 - 1; d <= d1; ++d)
-      for (int m = 2; m <= 9; ++m) {
-        const double v = m * std::pow(10.0, d);
-        if (v >= from && v <= to)
-          ticks.push_back({ v, false, false, {} });
-      }
-    SortByValue(ticks);
+  // Few decades: 1, 2 and 5 times each, or every mantissa, or where these crowd 1 and 3 times
+  // each.
+  std::vector<AxisTick> mantissa_ticks;
+  for (const auto& mantissas :
+       { std::vector<int>{ 1, 2, 5 }, { 1, 2, 3, 4, 5, 6, 7, 8, 9 }, { 1, 3 } }) {
+    std::vector<AxisTick> ticks = MantissaTicks(from, to, mantissas, minors);
+    if (fits(ticks)) {
+      mantissa_ticks = std::move(ticks);
+      break;
+    }
   }
-  return ticks;
+  if (!mantissa_ticks.empty() && to >= 10 * from)
+    return mantissa_ticks;
+
+  // Within about a decade: the ticks of a linear axis, at their logarithmic places, where they
+  // number more than the mantissas; also where fewer numbers fit, unless another numbering
+  // fits more.
+  auto [linear, step] = LinearMajorsPlaced(lo, hi, layout, pos);
+  const bool every_tick_numbered = std::all_of(
+    linear.begin(), linear.end(), [](const AxisTick& t) { return t.labelled == t.major; });
+  if (!mantissa_ticks.empty() && (!every_tick_numbered || Crowded(linear, pos, layout) ||
+                                  LabelledCount(linear) <= LabelledCount(mantissa_ticks)))
+    return mantissa_ticks;
+  const bool linear_fits = !Crowded(linear, pos, layout, true);
+  if (linear_fits && LabelledCount(linear) >= LabelledCount(fallback)) {
+    AddLinearMinors(linear, lo, hi, step, layout.lengthPx / (hi - lo));
+    return linear;
+  }
+  if (!fallback.empty())
+    return fallback;
+  return DecadeTicks(d0, d1, 1);
 }
 
 std::string AxisNumberText(const AxisNumber& n)

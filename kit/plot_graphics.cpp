@@ -27,10 +27,10 @@ struct Surface
 {
   QImage* image = nullptr;
   double width = 0, height = 0;
-  QRectF area;           //!< the plot area [px]
-  double fontPx = 0;     //!< pixel size of the text font
-  double lineWidth = 1;  //!< data lines
-  double majorTick = 4;  //!< tick lengths [px]
+  QRectF area;          //!< the plot area [px]
+  double fontPx = 0;    //!< pixel size of the text font
+  double lineWidth = 1; //!< data lines
+  double majorTick = 4; //!< tick lengths [px]
   double minorTick = 2;
   double markerRadius = 2;
 };
@@ -281,8 +281,8 @@ NumberText ToNumberText(const AxisNumber& n)
 {
   if (!n.power)
     return { WithMinusSigns(n.mantissa), {} };
-  const QString ten = n.mantissa.empty() ? QStringLiteral("10")
-                                         : WithMinusSigns(n.mantissa) + QChar(0x00D7) + "10";
+  const QString ten =
+    n.mantissa.empty() ? QStringLiteral("10") : WithMinusSigns(n.mantissa) + QChar(0x00D7) + "10";
   return { ten, WithMinusSigns(std::to_string(n.exponent)) };
 }
 
@@ -337,78 +337,153 @@ private:
   QFontMetricsF base_metrics_, exponent_metrics_;
 };
 
-enum class Side
+bool Horizontal(AxisSide side)
 {
-  Bottom,
-  Top,
-  Left,
-  Right,
-};
+  return side == AxisSide::Bottom || side == AxisSide::Top;
+}
 
-void DrawAxis(Side side, std::string_view options, const char* name)
+//! The ticks of the axis on `side` for the current plot on surface `s`.
+std::vector<AxisTick> AxisTicksOf(AxisSide side, const Surface& s, const NumberPainter& numbers)
 {
-  if (Recording())
-    Record({ name, {}, { std::string(options) } });
-  const Surface s = CurrentSurface();
-  if (s.image == nullptr)
-    return;
-  const bool ticks = options.find('T') != std::string_view::npos ||
-                     options.find('t') != std::string_view::npos;
-  const bool numbers = options.find('N') != std::string_view::npos ||
-                       options.find('n') != std::string_view::npos;
-  const bool horizontal = side == Side::Bottom || side == Side::Top;
+  const bool horizontal = Horizontal(side);
   const AxisRange& range = horizontal ? Graphics().plot.x : Graphics().plot.y;
-  const NumberPainter numberPainter(s.fontPx);
-
   AxisLayout layout;
   layout.lengthPx = horizontal ? s.area.width() : s.area.height();
   layout.gapPx = horizontal ? 0.6 * s.fontPx : 0.4 * s.fontPx;
   layout.minSpacingPx = horizontal ? 4.0 * s.fontPx : 2.5 * s.fontPx;
   layout.extent = [&](const AxisNumber& n) {
     const NumberText t = ToNumberText(n);
-    return horizontal ? numberPainter.Width(t) : numberPainter.Height(t);
+    return horizontal ? numbers.Width(t) : numbers.Height(t);
   };
-  const std::vector<AxisTick> axisTicks = range.log ? LogAxisTicks(range.lo, range.hi, layout)
-                                                    : LinearAxisTicks(range.lo, range.hi, layout);
+  return range.log ? LogAxisTicks(range.lo, range.hi, layout)
+                   : LinearAxisTicks(range.lo, range.hi, layout);
+}
+
+//! Room for the numbers beside a vertical axis: from the plot area's edge to the bitmap's.
+double NumberRoom(AxisSide side, const Surface& s)
+{
+  const double gap = 0.35 * s.fontPx;
+  return side == AxisSide::Left ? s.area.left() - gap : s.width - s.area.right() - gap;
+}
+
+//! The ticks of the axis on `side` with the painter of their numbers: the text font, or a
+//! smaller one where the numbers are wider than the room beside a vertical axis, or too wide
+//! for three of them along a horizontal one.
+struct AxisPlan
+{
+  NumberPainter numbers;
+  std::vector<AxisTick> ticks;
+};
+
+AxisPlan PlanAxis(AxisSide side, const Surface& s)
+{
+  //! Numbers shrink to this fraction of the text font at most.
+  constexpr double SMALLEST_NUMBERS = 0.6;
+  AxisPlan plan{ NumberPainter(s.fontPx), {} };
+  double scale = 1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    plan.ticks = AxisTicksOf(side, s, plan.numbers);
+    if (scale <= SMALLEST_NUMBERS)
+      break;
+    int count = 0;
+    double widest = 0;
+    for (const AxisTick& t : plan.ticks)
+      if (t.labelled) {
+        ++count;
+        widest = std::max(widest, plan.numbers.Width(ToNumberText(t.number)));
+      }
+    if (Horizontal(side)) {
+      // Numbers of many digits that leave fewer than three on the axis: a smaller size.
+      if (count >= MIN_AXIS_NUMBERS)
+        break;
+      scale = std::max(SMALLEST_NUMBERS, scale * 0.8);
+    } else {
+      const double room = NumberRoom(side, s);
+      if (widest <= room || room <= 0)
+        break;
+      scale = std::max(SMALLEST_NUMBERS, scale * room / widest);
+    }
+    plan.numbers = NumberPainter(s.fontPx * scale);
+  }
+  return plan;
+}
+
+//! Where the axis on `side` draws tick `t`: its fraction of the way along the axis, or NaN
+//! when the tick lies outside. A tick that the rounding of the range's ends puts a hair
+//! outside is drawn at the end.
+double TickFraction(AxisSide side, const AxisTick& t)
+{
+  const double f = AxisFraction(Horizontal(side) ? Graphics().plot.x : Graphics().plot.y, t.value);
+  return f >= -1e-3 && f <= 1 + 1e-3 ? std::clamp(f, 0.0, 1.0) : std::nan("");
+}
+
+//! The box of the number of tick `t` at fraction `f` of the axis on `side`: beside the plot
+//! area's edge, centred on the tick.
+QRectF NumberBox(AxisSide side,
+                 const Surface& s,
+                 const NumberPainter& numbers,
+                 const AxisTick& t,
+                 double f)
+{
+  const NumberText text = ToNumberText(t.number);
+  const double w = numbers.Width(text), h = numbers.Height(text);
+  const double gap = 0.35 * s.fontPx;
+  switch (side) {
+    case AxisSide::Bottom:
+      return { s.area.left() + f * s.area.width() - 0.5 * w, s.area.bottom() + gap, w, h };
+    case AxisSide::Top:
+      return { s.area.left() + f * s.area.width() - 0.5 * w, s.area.top() - gap - h, w, h };
+    case AxisSide::Left:
+      return { s.area.left() - gap - w, s.area.bottom() - f * s.area.height() - 0.5 * h, w, h };
+    case AxisSide::Right:
+      break;
+  }
+  return { s.area.right() + gap, s.area.bottom() - f * s.area.height() - 0.5 * h, w, h };
+}
+
+void DrawAxis(AxisSide side, std::string_view options, const char* name)
+{
+  if (Recording())
+    Record({ name, {}, { std::string(options) } });
+  const Surface s = CurrentSurface();
+  if (s.image == nullptr)
+    return;
+  const bool ticks =
+    options.find('T') != std::string_view::npos || options.find('t') != std::string_view::npos;
+  const bool numbers =
+    options.find('N') != std::string_view::npos || options.find('n') != std::string_view::npos;
+  const AxisPlan plan = PlanAxis(side, s);
 
   QPainter painter;
   BeginPainter(painter, s.image);
   painter.setPen(QPen(Qt::black, std::max(1.0, 0.75 * s.lineWidth)));
-  const double gap = 0.35 * s.fontPx;
-  for (const AxisTick& t : axisTicks) {
-    // A tick that the rounding of the range's ends puts a hair outside is drawn at the end.
-    double f = AxisFraction(range, t.value);
-    if (!(f >= -1e-3 && f <= 1 + 1e-3))
+  for (const AxisTick& t : plan.ticks) {
+    const double f = TickFraction(side, t);
+    if (std::isnan(f))
       continue;
-    f = std::clamp(f, 0.0, 1.0);
-    const double length = t.major ? s.majorTick : s.minorTick;
     // Ticks point into the plot area from its edge.
-    if (horizontal) {
-      const double x = s.area.left() + f * s.area.width();
-      const double edge = side == Side::Bottom ? s.area.bottom() : s.area.top();
-      const double inward = side == Side::Bottom ? -length : length;
-      if (ticks)
-        painter.drawLine(QPointF(x, edge), QPointF(x, edge + inward));
-      if (numbers && t.labelled) {
-        const NumberText text = ToNumberText(t.number);
-        const double w = numberPainter.Width(text);
-        const double y =
-          side == Side::Bottom ? edge + gap : edge - gap - numberPainter.Height(text);
-        numberPainter.Draw(painter, text, QPointF(x - 0.5 * w, y));
-      }
-    } else {
-      const double y = s.area.bottom() - f * s.area.height();
-      const double edge = side == Side::Left ? s.area.left() : s.area.right();
-      const double inward = side == Side::Left ? length : -length;
-      if (ticks)
-        painter.drawLine(QPointF(edge, y), QPointF(edge + inward, y));
-      if (numbers && t.labelled) {
-        const NumberText text = ToNumberText(t.number);
-        const double w = numberPainter.Width(text);
-        const double x = side == Side::Left ? edge - gap - w : edge + gap;
-        numberPainter.Draw(painter, text, QPointF(x, y - 0.5 * numberPainter.Height(text)));
+    const double length = t.major ? s.majorTick : s.minorTick;
+    if (ticks) {
+      const QRectF& a = s.area;
+      const double x = a.left() + f * a.width(), y = a.bottom() - f * a.height();
+      switch (side) {
+        case AxisSide::Bottom:
+          painter.drawLine(QPointF(x, a.bottom()), QPointF(x, a.bottom() - length));
+          break;
+        case AxisSide::Top:
+          painter.drawLine(QPointF(x, a.top()), QPointF(x, a.top() + length));
+          break;
+        case AxisSide::Left:
+          painter.drawLine(QPointF(a.left(), y), QPointF(a.left() + length, y));
+          break;
+        case AxisSide::Right:
+          painter.drawLine(QPointF(a.right(), y), QPointF(a.right() - length, y));
+          break;
       }
     }
+    if (numbers && t.labelled)
+      plan.numbers.Draw(
+        painter, ToNumberText(t.number), NumberBox(side, s, plan.numbers, t, f).topLeft());
   }
 }
 
@@ -578,22 +653,22 @@ void KitPlotAxisLines(float x, float y)
 
 void KitPlotAxisBottom(std::string_view options)
 {
-  DrawAxis(Side::Bottom, options, "KitPlotAxisBottom");
+  DrawAxis(AxisSide::Bottom, options, "KitPlotAxisBottom");
 }
 
 void KitPlotAxisTop(std::string_view options)
 {
-  DrawAxis(Side::Top, options, "KitPlotAxisTop");
+  DrawAxis(AxisSide::Top, options, "KitPlotAxisTop");
 }
 
 void KitPlotAxisLeft(std::string_view options)
 {
-  DrawAxis(Side::Left, options, "KitPlotAxisLeft");
+  DrawAxis(AxisSide::Left, options, "KitPlotAxisLeft");
 }
 
 void KitPlotAxisRight(std::string_view options)
 {
-  DrawAxis(Side::Right, options, "KitPlotAxisRight");
+  DrawAxis(AxisSide::Right, options, "KitPlotAxisRight");
 }
 
 void KitPlotSetMarker(int set, int marker)
@@ -721,7 +796,8 @@ void KitPlotLegend(std::span<const std::string> names, std::string_view options)
     l.columnWidth = std::min(availableWidth, l.sample + 1.5 * fontPx + l.widest);
     l.textWidth = l.columnWidth - l.sample - 1.5 * fontPx;
     l.rows = std::max(1, static_cast<int>(availableHeight / l.rowHeight));
-    const int columns = std::max(1, static_cast<int>(availableWidth / std::max(1.0, l.columnWidth)));
+    const int columns =
+      std::max(1, static_cast<int>(availableWidth / std::max(1.0, l.columnWidth)));
     l.shown = std::min(static_cast<int>(entries.size()), l.rows * columns);
     return l;
   };
@@ -745,14 +821,15 @@ void KitPlotLegend(std::span<const std::string> names, std::string_view options)
     const auto& [set, name] = entries[i];
     const QPointF top = place(i);
     const double middle = top.y() + 0.5 * rowHeight;
-    DrawLegendSample(painter, StyleOf(set), p.type == PlotTypeMarkers, QPointF(top.x(), middle),
-                     sample, s);
+    DrawLegendSample(
+      painter, StyleOf(set), p.type == PlotTypeMarkers, QPointF(top.x(), middle), sample, s);
     painter.setFont(font);
     painter.setPen(Qt::black);
     // Names are cut ("...") only where a column is narrower than they are.
-    const QString shownName = metrics.horizontalAdvance(name) <= textWidth + 0.5
-                                ? name
-                                : metrics.elidedText(name, Qt::ElideRight, std::max(0.0, textWidth));
+    const QString shownName =
+      metrics.horizontalAdvance(name) <= textWidth + 0.5
+        ? name
+        : metrics.elidedText(name, Qt::ElideRight, std::max(0.0, textWidth));
     painter.drawText(QPointF(top.x() + sample + 0.5 * fontPx,
                              middle + 0.5 * (metrics.ascent() - metrics.descent())),
                      shownName);
@@ -771,6 +848,23 @@ void KitPlotExponentScale(float scale)
   Graphics().plot.exponentScale = scale;
   if (Recording())
     Record({ "KitPlotExponentScale", { double(scale) } });
+}
+
+std::vector<PlacedAxisNumber> PlotAxisNumbers(AxisSide side)
+{
+  const Surface s = CurrentSurface();
+  if (s.image == nullptr)
+    return {};
+  const AxisPlan plan = PlanAxis(side, s);
+  std::vector<PlacedAxisNumber> placed;
+  for (const AxisTick& t : plan.ticks) {
+    const double f = TickFraction(side, t);
+    if (!t.labelled || std::isnan(f))
+      continue;
+    const QRectF box = NumberBox(side, s, plan.numbers, t, f);
+    placed.push_back({ t.number, t.value, box.left(), box.top(), box.width(), box.height() });
+  }
+  return placed;
 }
 
 } // namespace zolt::kit

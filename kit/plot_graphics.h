@@ -16,6 +16,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "kit/plot_axes.h"
 
 namespace zolt::kit {
 
@@ -32,6 +35,24 @@ enum PlotType : int
 constexpr int MARKER_FILLED_CIRCLE = 14;
 //! KitPlotSetStyle's second code that shows markers at the points of a line set.
 constexpr int STYLE_MARKERS_SHOWN = 3;
+
+//! The four axes of a plot.
+enum class AxisSide
+{
+  Bottom,
+  Top,
+  Left,
+  Right,
+};
+
+//! A number as an axis of the current plot draws it: the number, the value of its tick, and
+//! its box in the selected bitmap [px].
+struct PlacedAxisNumber
+{
+  AxisNumber number;
+  double value = 0;
+  double left = 0, top = 0, width = 0, height = 0;
+};
 
 // ---- Functions ---------------------------------------------------------------------------
 
@@ -79,6 +100,11 @@ void KitPlotErrorBars(std::span<const float> x1,
 void KitPlotLegend(std::span<const std::string> names, std::string_view options);
 //! Size of the exponents of powers of ten in axis numbers, relative to the numbers.
 void KitPlotExponentScale(float scale);
+
+//! The numbers that the axis on `side` draws ("N") with the current plot's range, area and
+//! fonts on the selected bitmap, in ascending value; none without a bitmap. For checks of the
+//! axes' layout.
+std::vector<PlacedAxisNumber> PlotAxisNumbers(AxisSide side);
 
 } // namespace zolt::kit
 

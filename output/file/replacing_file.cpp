@@ -29,6 +29,7 @@ bool ReplacingFile::Open(const std::string& path)
 {
   Discard();
   error_.clear();
+  sync_ = false;
   if (path.empty()) {
     Fail(ENOENT);
     return false;
@@ -54,25 +55,23 @@ bool ReplacingFile::Open(const std::string& path)
   }
 
   // A device or a pipe is no file to replace: it takes the data as they come.
-  if (exists && !S_ISREG(old_file.st_mode)) {
-    fd_ = ::open(destination.c_str(), O_WRONLY | O_TRUNC);
-    if (fd_ < 0) {
-      Fail(errno);
-      return false;
-    }
-    path_ = destination.string();
-    return true;
-  }
+  if (exists && !S_ISREG(old_file.st_mode))
+    return OpenDirectly(destination.string(), false);
 
   const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
   std::string pattern = (folder / destination.filename()).string() + ".XXXXXX";
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {
+    // A folder that refuses new files may still hold a file its user may write: that file is
+    // then written in place, as the user expects of a writable file.
+    if (exists && (errno == EACCES || errno == EPERM))
+      return OpenDirectly(destination.string(), true);
     Fail(errno);
     return false;
   }
   temp_path_ = pattern;
   path_ = destination.string();
+  sync_ = true;
   // mkstemp gives 0600: the file gets the old file's permissions, or those of a new file.
   mode_t mode = 0;
   if (exists) {
@@ -87,6 +86,18 @@ bool ReplacingFile::Open(const std::string& path)
     Discard();
     return false;
   }
+  return true;
+}
+
+bool ReplacingFile::OpenDirectly(const std::string& destination, bool sync)
+{
+  fd_ = ::open(destination.c_str(), O_WRONLY | O_TRUNC);
+  if (fd_ < 0) {
+    Fail(errno);
+    return false;
+  }
+  path_ = destination;
+  sync_ = sync;
   return true;
 }
 
@@ -113,7 +124,7 @@ bool ReplacingFile::Commit()
     return false;
   }
   // A full disk may show only when the data reach it (a device or pipe need not sync).
-  if (error_.empty() && !temp_path_.empty() && ::fsync(fd_) != 0)
+  if (error_.empty() && sync_ && ::fsync(fd_) != 0)
     Fail(errno);
   if (::close(fd_) != 0)
     Fail(errno);

@@ -32,7 +32,7 @@ struct SaveWork
   std::int32_t runStep;                                       //!< +1 or -1
   std::vector<int> walk;                                      //!< included runs, walk order
   std::int32_t PresentQuantities[run::RESULT_QUANTITIES + 1]; //!< [quantity] 1 when written
-  bool conditionsEqual;    //!< layout 1 writes the standard-error test
+  bool conditionsEqual;    //!< layout 1 writes the standard-error test (2+ written runs)
   bool gasTemperatureSet;  //!< an included run of the range has a gas temperature
   bool excitationSelected; //!< an excitation process is selected
   std::int32_t ConstantConditions[CONDITION_CODES + 1]; //!< [code] 1 when written once

@@ -65,7 +65,7 @@ TEST(PlotAxes, LinearStepsAndNumbers)
   }
 }
 
-TEST(PlotAxes, NumbersNeverCrowdAndStepsStayRound)
+TEST(PlotAxes, NumbersNeverOverlapAndStepsStayRound)
 {
   const double ranges[][2] = { { 0, 1 },       { 0, 7.3 },      { -13, 977 },  { 0, 1.23e24 },
                                { 1e-3, 2e-3 }, { -5e-7, 5e-7 }, { 99, 100.1 }, { 0, 3e5 } };
@@ -74,25 +74,41 @@ TEST(PlotAxes, NumbersNeverCrowdAndStepsStayRound)
       for (const bool horizontal : { true, false }) {
         const AxisLayout layout = Layout(length, horizontal);
         const std::vector<AxisTick> ticks = LinearAxisTicks(r[0], r[1], layout);
-        const std::vector<double> values = LabelledValues(ticks);
         const std::string where = std::to_string(r[0]) + ".." + std::to_string(r[1]) + " on " +
                                   std::to_string(length) + " px";
-        ASSERT_FALSE(values.empty()) << where;
-        for (const double v : values)
-          EXPECT_TRUE(v >= r[0] - 1e-9 * std::fabs(r[1] - r[0]) &&
-                      v <= r[1] + 1e-9 * std::fabs(r[1] - r[0]))
-            << where;
         const double px = length / (r[1] - r[0]);
-        for (std::size_t i = 1; i < values.size(); ++i) {
-          const double step = values[i] - values[i - 1];
+        std::vector<const AxisTick*> majors, numbered;
+        for (const AxisTick& t : ticks) {
+          if (t.major)
+            majors.push_back(&t);
+          if (t.labelled)
+            numbered.push_back(&t);
+          EXPECT_TRUE(!t.labelled || t.major) << where;
+          EXPECT_TRUE(t.value >= r[0] - 1e-9 * std::fabs(r[1] - r[0]) &&
+                      t.value <= r[1] + 1e-9 * std::fabs(r[1] - r[0]))
+            << where;
+        }
+        // Major ticks at a step of 1, 2 or 5 times a power of ten (a short axis may have room
+        // for one number only).
+        ASSERT_FALSE(numbered.empty()) << where;
+        if (majors.size() >= 2) {
+          const double step = majors[1]->value - majors[0]->value;
           const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
           EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 ||
                       std::fabs(mantissa - 5) < 1e-6)
             << where << ": step " << step;
-          EXPECT_GE(step * px + 1e-6, layout.minSpacingPx) << where;
         }
-        if (length >= 150 && horizontal) {
-          EXPECT_GE(values.size(), 2u) << where;
+        // Numbers clear of each other; three wherever the axis has room for them.
+        for (std::size_t i = 1; i < numbered.size(); ++i) {
+          const double apart = (numbered[i]->value - numbered[i - 1]->value) * px;
+          EXPECT_GE(
+            apart + 1e-6,
+            0.5 * (layout.extent(numbered[i]->number) + layout.extent(numbered[i - 1]->number)) +
+              layout.gapPx)
+            << where;
+        }
+        if (length >= 150) {
+          EXPECT_GE(numbered.size(), 3u) << where;
         }
       }
 }
@@ -107,8 +123,7 @@ TEST(PlotAxes, LogarithmicAxisTicksEveryDecade)
   ASSERT_EQ(majors.size(), 7u);
   for (int d = -3; d <= 3; ++d)
     EXPECT_NEAR(majors[d + 3], std::pow(10.0, d), 1e-12 * std::pow(10.0, d));
-  EXPECT_EQ(Numbers(ticks),
-            (Strings{ "10^-3", "10^-2", "10^-1", "10^0", "10^1", "10^2", "10^3" }));
+  EXPECT_EQ(Numbers(ticks), (Strings{ "10^-3", "10^-2", "10^-1", "10^0", "10^1", "10^2", "10^3" }));
   // 50 px per decade leave room for the minor ticks 2 to 9.
   EXPECT_EQ(ticks.size(), 7u + 6u * 8u);
 }
@@ -128,9 +143,17 @@ TEST(PlotAxes, CrowdedDecadesAreNumberedEveryFewDecades)
 
 TEST(PlotAxes, ShortLogarithmicSpansNumberMantissas)
 {
-  EXPECT_EQ(Numbers(LogAxisTicks(0.15, 3, Layout(300))), (Strings{ "2x10^-1", "5x10^-1", "10^0", "2x10^0" }));
+  // Numbers within decades are plain where their magnitudes allow, else powers of ten.
+  EXPECT_EQ(Numbers(LogAxisTicks(0.15, 3, Layout(300))), (Strings{ "0.2", "0.5", "1", "2" }));
+  EXPECT_EQ(Numbers(LogAxisTicks(10, 300, Layout(300))),
+            (Strings{ "10", "20", "50", "100", "200" }));
   EXPECT_EQ(Numbers(LogAxisTicks(3.1, 8.7, Layout(300, false))),
-            (Strings{ "4x10^0", "5x10^0", "6x10^0", "7x10^0", "8x10^0" }));
+            (Strings{ "4", "5", "6", "7", "8" }));
+  EXPECT_EQ(Numbers(LogAxisTicks(1.5e-20, 3e-19, Layout(300, false))),
+            (Strings{ "2x10^-20", "5x10^-20", "10^-19", "2x10^-19" }));
+  // Where 1, 2 and 5 crowd: 1 and 3.
+  EXPECT_EQ(Numbers(LogAxisTicks(1.2e-5, 3.3e-3, Layout(300))),
+            (Strings{ "3x10^-5", "10^-4", "3x10^-4", "10^-3", "3x10^-3" }));
   // Within one mantissa step: round linear values.
   EXPECT_EQ(Numbers(LogAxisTicks(2.1, 2.9, Layout(300))), (Strings{ "2.2", "2.4", "2.6", "2.8" }));
 }

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "output/file/standard_error_test.h"
@@ -219,23 +220,34 @@ TEST(StandardErrorTest, SpreadAndRatioOfRepeatedRuns)
     EXPECT_EQ(RatioWarning(m.ratio, 0.1), m.warning) << m.ratio;
 }
 
-TEST(OutputFileTest, StandardErrorTestOfNoRunIsWrittenAsNaN)
+TEST(OutputFileTest, FewerThanTwoWrittenRunsGiveRunBlocksNotAStandardErrorTest)
 {
-  // "Selected items only" with no selection: the range is the whole list, nothing is
-  // written, and the empty range counts as one set of conditions.
+  // Run 1 ok, run 2 at another E/N but not relaxed and left out: the one written run is no
+  // repetition, so its block is written with the distributions that were asked for.
+  LoadFixture();
+  SaveEverything(FORMAT_RUN_BY_RUN);
+  run::runCount = 2;
+  run::runTable[2][run::COL_ELECTRIC_FIELD_N] = 1000;
+  run::resultTable[2][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+  std::vector<std::string> r = Records(Save());
+  EXPECT_TRUE(Contains(r, "R1  "));
+  EXPECT_FALSE(Contains(r, "R2  "));
+  EXPECT_TRUE(
+    Contains(r, "Energy (eV)  Energy distribution function & Legendre F0,F1,F2,F3 (eV-3/2)"));
+  for (const std::string& record : r)
+    EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
+
+  // "Selected items only" with no run selected: no run, so nothing after the header.
   LoadRepeatedRuns(3);
   SaveEverything(FORMAT_RUN_BY_RUN);
   for (int i = 1; i <= 3; ++i)
     run::runSelection[i] = 0;
-  const std::vector<std::string> r = Records(Save());
-  const std::size_t head =
-    std::find(r.begin(), r.end(), "Standard error (SE) test based on   0 runs") - r.begin();
-  ASSERT_LT(head + 5, r.size());
-  EXPECT_EQ(r[head + 1], "Relative SE of true SE:                 \t         NaN");
-  EXPECT_EQ(r[head + 2], "Relative SE of estimated SE:            \t 0.35400E-01");
-  EXPECT_EQ(r[head + 3], "Relative SE of true/estim SE ratio:     \t         NaN");
-  EXPECT_EQ(r[head + 5], " Conditions                                         1           3");
-  EXPECT_TRUE(Contains(r, " Rate coefficients (m3/s)"));
+  r = Records(Save());
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(r.end() - 3, r.end()), (std::vector<std::string>(3, "")));
+  EXPECT_FALSE(Contains(r, "R1  "));
+  for (const std::string& record : r)
+    EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
 }
 
 TEST(OutputFileTest, StandardErrorTestHasInverseRatesOnlyWithGasTemperatureAndExcitation)
@@ -370,6 +382,49 @@ protected:
     return names;
   }
 
+  //! Runs `save` as a user whom file permissions bind: in a child process as the user nobody
+  //! when the test runs as the super-user (whom they do not bind), else in this process.
+  bool AsUnprivilegedUser(const std::function<bool()>& save)
+  {
+    if (::geteuid() != 0)
+      return save();
+    constexpr ::uid_t NOBODY = 65534;
+    int reason_pipe[2];
+    if (::pipe(reason_pipe) != 0)
+      return false;
+    const ::pid_t child = ::fork();
+    if (child == 0) {
+      ::close(reason_pipe[0]);
+      const bool dropped = ::setgid(NOBODY) == 0 && ::setuid(NOBODY) == 0;
+      const bool saved = dropped && save();
+      const std::string reason = dropped ? reason_ : "cannot run as nobody";
+      const bool sent = ::write(reason_pipe[1], reason.data(), reason.size()) >= 0;
+      ::_exit(saved && sent ? 0 : 1);
+    }
+    ::close(reason_pipe[1]);
+    reason_.clear();
+    char buffer[256];
+    for (ssize_t n; (n = ::read(reason_pipe[0], buffer, sizeof buffer)) > 0;)
+      reason_.append(buffer, static_cast<std::size_t>(n));
+    ::close(reason_pipe[0]);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  //! SaveTo with writes failing with "File too large" beyond `bytes`.
+  bool SaveWithSizeLimit(const fs::path& path, ::rlim_t bytes)
+  {
+    struct rlimit old_limit;
+    if (::getrlimit(RLIMIT_FSIZE, &old_limit) != 0)
+      return false;
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = bytes;
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    const bool saved = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && SaveTo(path);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+    return saved;
+  }
+
   ScratchFolder folder_;
   std::string reason_;
 };
@@ -403,14 +458,42 @@ TEST_F(OutputFileFailureTest, APipeIsWrittenNotReplaced)
 
 TEST_F(OutputFileFailureTest, AWriteProtectedFileStaysAsItWas)
 {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind the super-user";
   const fs::path path = folder_ / "output.dat";
   WriteFile(path, "old results\r\n");
-  fs::permissions(path, fs::perms::owner_read);
-  EXPECT_FALSE(SaveTo(path));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveTo(path); }));
   EXPECT_EQ(reason_, "Permission denied");
   EXPECT_EQ(ReadFile(path), "old results\r\n");
+}
+
+TEST_F(OutputFileFailureTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
+{
+  const fs::path path = folder_ / "output.dat";
+  const fs::perms writable_by_all = fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::group_write |
+                                    fs::perms::others_read | fs::perms::others_write;
+  auto refuse_new_files = [&] {
+    fs::permissions(folder_ / "",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  };
+  WriteFile(path, "old results\r\n");
+  fs::permissions(path, writable_by_all);
+  refuse_new_files();
+  EXPECT_TRUE(AsUnprivilegedUser([&] { return SaveTo(path); })) << reason_;
+  EXPECT_EQ(ReadFile(path).substr(0, 2), "\r\n");
+  EXPECT_EQ(ReadFile(path).find("old results"), std::string::npos);
+  EXPECT_EQ(fs::status(path).permissions(), writable_by_all);
+  EXPECT_EQ(Names(), (std::vector<std::string>{ "output.dat" }));
+
+  // A write that fails half-way is still a failed save.
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveWithSizeLimit(path, 1000); }));
+  EXPECT_EQ(reason_, "File too large");
+
+  // A file that is not there yet cannot be made in such a folder.
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveTo(folder_ / "new.dat"); }));
+  EXPECT_EQ(reason_, "Permission denied");
+  EXPECT_EQ(Names(), (std::vector<std::string>{ "output.dat" }));
 }
 
 TEST_F(OutputFileFailureTest, AFailureHalfWayKeepsTheOldFileAndLeavesNothingElse)
@@ -418,17 +501,7 @@ TEST_F(OutputFileFailureTest, AFailureHalfWayKeepsTheOldFileAndLeavesNothingElse
   const fs::path path = folder_ / "output.dat";
   WriteFile(path, "old results\r\n");
   // The disk "fills" after 10 kB: further writes fail with EFBIG instead of a signal.
-  struct rlimit old_limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 10000;
-  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const bool saved = SaveTo(path);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::signal(SIGXFSZ, old_handler);
-
-  EXPECT_FALSE(saved);
+  EXPECT_FALSE(SaveWithSizeLimit(path, 10000));
   EXPECT_EQ(reason_, "File too large");
   EXPECT_EQ(ReadFile(path), "old results\r\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{ "output.dat" }));

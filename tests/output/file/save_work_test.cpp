@@ -144,6 +144,9 @@ TEST_F(SaveWorkTest, ConditionsAreEqualWithinTheToleranceAndWhateverTheMixture)
 
   RunsAt({ 100 });
   EXPECT_FALSE(Build().conditionsEqual) << "one run is no repetition";
+  RunsAt({ 100, 1000 });
+  run::resultTable[2][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+  EXPECT_FALSE(Build().conditionsEqual) << "nor is one run written of two";
 
   // Only written runs are compared: a failed run with other conditions does not count.
   RunsAt({ 100, 100, 300 });

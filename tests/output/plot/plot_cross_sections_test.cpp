@@ -118,5 +118,39 @@ TEST_F(CrossSectionWindowTest, FollowsTheCollisionList)
   EXPECT_TRUE(script::Run([] { PlotCrossSections(); }));
 }
 
+TEST_F(CrossSectionWindowTest, ExampleGasesShowCurvesOnLogarithmicAxes)
+{
+  // As a new user opens them: read by the program's reader, every process selected, the
+  // window's first log-log drawing. A curve needs two points or more that the axes can show.
+  const struct
+  {
+    const char* file;
+    const char* species;
+  } gases[] = { { "ramp_model.txt", "Ramp" }, { "constant_frequency_model.txt", "Maxwell" } };
+  for (const auto& gas : gases) {
+    SCOPED_TRACE(gas.file);
+    ASSERT_TRUE(testing::LoadGas(testing::ExamplePath(gas.file), gas.species));
+    std::vector<int> all;
+    for (int p = 1; p <= tables::collisionCount; ++p)
+      all.push_back(p);
+    testing::SelectProcesses(all);
+    script::Check([] {
+      const plot::PlotRange r = LastUnits();
+      const std::vector<kit::GraphicsCall> lines = Named(LastDrawing(), "KitPlotLines");
+      ASSERT_EQ(lines.size(), std::size_t(tables::collisionCount));
+      for (const kit::GraphicsCall& set : lines) {
+        int shown = 0;
+        for (std::size_t k = 0; k < set.arrays[0].size(); ++k) {
+          const float x = set.arrays[0][k], y = set.arrays[1][k];
+          shown += x > 0 && y > 0 && x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+        }
+        EXPECT_GT(shown, 1);
+      }
+    });
+    script::Click(DIALOG, ID_PLOT_OK);
+    EXPECT_TRUE(script::Run([] { PlotCrossSections(); }));
+  }
+}
+
 } // namespace
 } // namespace zolt::output

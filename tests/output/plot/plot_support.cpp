@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "collisions/cross_section_reader.h"
@@ -21,7 +22,10 @@ namespace {
 
 constexpr int ROOT_FLAGS = 67;
 
-void RefillList(int list, int count, const std::string& prefix, const std::vector<std::int32_t>& flags)
+void RefillList(int list,
+                int count,
+                const std::string& prefix,
+                const std::vector<std::int32_t>& flags)
 {
   std::vector<std::string> items;
   for (int k = 1; k <= count; ++k)
@@ -39,8 +43,13 @@ void PlotWindowTest::SetUp()
   ResetDistributionChoices();
   run::runCount = 0;
   tables::collisionCount = 0;
-  kit::WindowOpen(
-    ROOT_FLAGS, kit::KIT_DEFAULT, kit::KIT_DEFAULT, kit::KIT_DEFAULT, kit::KIT_DEFAULT, MAIN_DIALOG, "ZOLT");
+  kit::WindowOpen(ROOT_FLAGS,
+                  kit::KIT_DEFAULT,
+                  kit::KIT_DEFAULT,
+                  kit::KIT_DEFAULT,
+                  kit::KIT_DEFAULT,
+                  MAIN_DIALOG,
+                  "ZOLT");
   kit::WDialogSelect(MAIN_DIALOG);
   kit::WDialogShow();
 }
@@ -102,9 +111,8 @@ void SelectProcesses(const std::vector<int>& processes)
   RefillList(MAIN_COLLISION_LIST, tables::collisionCount, "C", flags);
 }
 
-bool LoadArgon()
+bool LoadGas(const std::string& path, const std::string& species)
 {
-  const std::string path = std::string(ZOLT_SHARED_DATA_DIR) + "/cross-sections/ISTLisbon_Ar_LXCat.txt";
   if (std::FILE* probe = std::fopen(path.c_str(), "r"))
     std::fclose(probe);
   else
@@ -113,12 +121,30 @@ bool LoadArgon()
   tables::speciesCount = 1;
   tables::particleMass = tables::ELECTRON_MASS_KG;
   tables::particleCharge = -1;
-  tables::species[1].speciesName.Assign("Ar");
+  tables::species[1].speciesName.Assign(species);
   tables::species[1].speciesNotes.Blank();
   tables::species[1].rotLevelCount = 0;
   settings::crossSectionFileName.Assign(path);
-  return collisions::LoadSpeciesCollisions(1, "Ar") == collisions::LOAD_OK &&
+  return collisions::LoadSpeciesCollisions(1, species) == collisions::LOAD_OK &&
          tables::collisionCount > 0;
+}
+
+bool LoadArgon()
+{
+  return LoadGas(std::string(ZOLT_SHARED_DATA_DIR) + "/cross-sections/ISTLisbon_Ar_LXCat.txt",
+                 "Ar");
+}
+
+std::string ExamplePath(const std::string& name)
+{
+  // tests/output/plot/data -> the repository root, taken lexically (data/ need not exist).
+  return (std::filesystem::path(ZOLT_TEST_DATA_DIR)
+            .parent_path()
+            .parent_path()
+            .parent_path()
+            .parent_path() /
+          "examples" / name)
+    .string();
 }
 
 void SimulateRun(int i, double en, int chunks)
@@ -164,7 +190,8 @@ std::vector<kit::GraphicsCall> LastDrawing()
   for (std::size_t k = 0; k < all.size(); ++k)
     if (all[k].name == "KitPlotScaleTypes")
       start = k;
-  return std::vector<kit::GraphicsCall>(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+  return std::vector<kit::GraphicsCall>(all.begin() + static_cast<std::ptrdiff_t>(start),
+                                        all.end());
 }
 
 std::vector<std::string> Names(const std::vector<kit::GraphicsCall>& calls)

@@ -30,9 +30,13 @@ void SelectRuns(const std::vector<int>& runs);
 void MakeProcesses(int n);
 void SelectProcesses(const std::vector<int>& processes);
 
-//! Loads argon from the shared cross-section data with the program's reader, as the only
-//! species; false when the file is absent.
+//! Loads `species` from the cross-section file `path` with the program's reader, as the only
+//! species; false when the file is absent or the species does not load.
+bool LoadGas(const std::string& path, const std::string& species);
+//! Loads argon from the shared cross-section data; false when the file is absent.
 bool LoadArgon();
+//! The path of file `name` in the repository's examples/ folder.
+std::string ExamplePath(const std::string& name);
 //! Run slot i at `en` Td in the loaded gas (the settings' default conditions otherwise),
 //! simulated by the program's engine for `chunks` chunks; runCount becomes at least i.
 void SimulateRun(int i, double en, int chunks);
