@@ -18,14 +18,15 @@ bool RunFailed(int i)
   return status != run::STATUS_OK && status != run::STATUS_UNRELIABLE_ERRORS;
 }
 
-//! The written runs are repetitions of one run: at least two of them, all with the
-//! conditions of the range's first run. A single written run has no spread to test.
+//! The written runs are repetitions of one run, all with the conditions of the range's first
+//! run. A single written run has no spread to test. An empty selection keeps its test of no
+//! run (not-a-number estimates), which marks that nothing was selected.
 bool ConditionsEqual(const SaveWork& w)
 {
   const auto written = std::count_if(w.IncludedRuns + w.firstRun,
                                      w.IncludedRuns + w.lastRun + 1,
                                      [](std::int32_t included) { return included != 0; });
-  if (written < 2)
+  if (w.firstRun == w.lastRun || written == 1)
     return false;
   for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
     const double x0 = run::runTable[w.firstRun][j];

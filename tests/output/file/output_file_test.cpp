@@ -220,7 +220,7 @@ TEST(StandardErrorTest, SpreadAndRatioOfRepeatedRuns)
     EXPECT_EQ(RatioWarning(m.ratio, 0.1), m.warning) << m.ratio;
 }
 
-TEST(OutputFileTest, FewerThanTwoWrittenRunsGiveRunBlocksNotAStandardErrorTest)
+TEST(OutputFileTest, OneWrittenRunGivesItsRunBlockNotAStandardErrorTest)
 {
   // Run 1 ok, run 2 at another E/N but not relaxed and left out: the one written run is no
   // repetition, so its block is written with the distributions that were asked for.
@@ -229,25 +229,32 @@ TEST(OutputFileTest, FewerThanTwoWrittenRunsGiveRunBlocksNotAStandardErrorTest)
   run::runCount = 2;
   run::runTable[2][run::COL_ELECTRIC_FIELD_N] = 1000;
   run::resultTable[2][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
-  std::vector<std::string> r = Records(Save());
+  const std::vector<std::string> r = Records(Save());
   EXPECT_TRUE(Contains(r, "R1  "));
   EXPECT_FALSE(Contains(r, "R2  "));
   EXPECT_TRUE(
     Contains(r, "Energy (eV)  Energy distribution function & Legendre F0,F1,F2,F3 (eV-3/2)"));
   for (const std::string& record : r)
     EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
+}
 
-  // "Selected items only" with no run selected: no run, so nothing after the header.
+TEST(OutputFileTest, StandardErrorTestOfNoRunIsWrittenAsNaN)
+{
+  // "Selected items only" with no selection: the range is the whole list, nothing is
+  // written, and the empty range counts as one set of conditions.
   LoadRepeatedRuns(3);
   SaveEverything(FORMAT_RUN_BY_RUN);
   for (int i = 1; i <= 3; ++i)
     run::runSelection[i] = 0;
-  r = Records(Save());
-  ASSERT_GE(r.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(r.end() - 3, r.end()), (std::vector<std::string>(3, "")));
-  EXPECT_FALSE(Contains(r, "R1  "));
-  for (const std::string& record : r)
-    EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
+  const std::vector<std::string> r = Records(Save());
+  const std::size_t head =
+    std::find(r.begin(), r.end(), "Standard error (SE) test based on   0 runs") - r.begin();
+  ASSERT_LT(head + 5, r.size());
+  EXPECT_EQ(r[head + 1], "Relative SE of true SE:                 \t         NaN");
+  EXPECT_EQ(r[head + 2], "Relative SE of estimated SE:            \t 0.35400E-01");
+  EXPECT_EQ(r[head + 3], "Relative SE of true/estim SE ratio:     \t         NaN");
+  EXPECT_EQ(r[head + 5], " Conditions                                         1           3");
+  EXPECT_TRUE(Contains(r, " Rate coefficients (m3/s)"));
 }
 
 TEST(OutputFileTest, StandardErrorTestHasInverseRatesOnlyWithGasTemperatureAndExcitation)
