@@ -155,6 +155,8 @@ void PrepareEventTables(EventTables& tab,
     tab.nu[k] = 0.0;
     tab.nuRev[k] = 0.0;
   }
+  tab.nuFirst = 1;
+  tab.nuLast = 0;
   for (int k = 1; k <= np; ++k) {
     const std::int32_t kind = s.processKind[k];
     tab.kind[k] = kind;
@@ -212,6 +214,10 @@ void PrepareEventTables(EventTables& tab,
   tab.nSigmaReverse = tab.superelastics ? s.nSigmaReverseTable.data() : nullptr;
   if (!tab.nSigma || tab.stride < np)
     tab.gridCount = 0;
+  tab.activeRange =
+    tab.gridCount >= 2 && s.activeProcessRange.size() == std::size_t(tab.gridCount - 1) * 2
+      ? s.activeProcessRange.data()
+      : nullptr;
   tab.bucketCount = 1;
   tab.bucketsPerRootEnergy = 0.0;
   tab.bucketStart[0] = 1;
@@ -290,6 +296,8 @@ void ProcessFrequencies(EventTables& tab,
     for (int k = first; k <= last; ++k)
       nu[k] = 0.0;
     AddQuotientRange(tally, nu, nuGroup, first, last);
+    tab.nuFirst = std::min(tab.nuFirst, first);
+    tab.nuLast = std::max(tab.nuLast, last);
     return;
   }
   const bool analytic = tab.analytic;
@@ -300,6 +308,23 @@ void ProcessFrequencies(EventTables& tab,
   const int i = GridInterval(tab, E, rootE);
   const double f = (E - tab.grid[i]) / (tab.grid[i + 1] - tab.grid[i]);
   const double f0 = 1.0 - f;
+
+  // The processes whose cross section is 0 at both ends of the interval have nu_k = 0 (f, f0
+  // and gSpeed finite): their tallies gain nothing and the choice passes them by, so only
+  // lo..hi are computed, and every other nu_k of the group is 0 from an earlier event.
+  int lo = first;
+  int hi = last;
+  if (tab.activeRange && tallyInLoop && std::abs(f) <= DBL_MAX) {
+    lo = std::max(first, int(tab.activeRange[2 * (i - 1)]));
+    hi = std::min(last, int(tab.activeRange[2 * (i - 1) + 1]));
+  }
+  for (int k = tab.nuFirst; k <= std::min(tab.nuLast, lo - 1); ++k)
+    nu[k] = 0.0;
+  for (int k = std::max(tab.nuFirst, hi + 1); k <= tab.nuLast; ++k)
+    nu[k] = 0.0;
+  tab.nuFirst = lo;
+  tab.nuLast = hi;
+
   // Rows i and i + 1, indexed by process number.
   const double* r0 = tab.nSigma + std::ptrdiff_t(i - 1) * tab.stride - 1;
   const double* r1 = r0 + tab.stride;
@@ -311,8 +336,8 @@ void ProcessFrequencies(EventTables& tab,
   const DoublePair speedPair = { gSpeed, gSpeed };
   const DoublePair nuGroupPair = { nuGroup, nuGroup };
   DoublePair sums = { 0.0, 0.0 };
-  int k0 = first;
-  for (; k0 < last; k0 += 2) {
+  int k0 = lo;
+  for (; k0 < hi; k0 += 2) {
     const DoublePair ab = speedPair * (f0Pair * LoadPair(r0 + k0) + fPair * LoadPair(r1 + k0));
     StorePair(nu + k0, ab);
     sums += AbsPair(ab * LoadPair(W + k0));
@@ -321,7 +346,7 @@ void ProcessFrequencies(EventTables& tab,
   }
   double s0 = sums[0];
   const double s1 = sums[1];
-  if (k0 == last) {
+  if (k0 == hi) {
     const double a = gSpeed * (f0 * r0[k0] + f * r1[k0]);
     nu[k0] = a;
     s0 += std::abs(a * W[k0]);
@@ -482,6 +507,10 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   const double gSpeed = std::sqrt(g2);
   // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
   ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed, A + A_PROCESS0, nuGroup);
+  tab.Touch(A_PROCESS0 + tab.nuFirst, A_PROCESS0 + tab.nuLast);
+  if (tab.superelastics)
+    tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],
+              A_PROCESS0 + tab.processCount + tab.groupLast[g]);
 
   // Process: forward events by cumulative frequencies, then the reverse ones.
   const int first = tab.groupFirst[g];
@@ -604,6 +633,8 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
 
   const double D = kappa * 2.0 * eps * ELEMENTARY_CHARGE_C / tab.particleMass;
   TallyCollision(A, cfg, delta, D, tab.species[k]);
+  const int speciesTally = A_PROCESS0 + 2 * cfg.processCount + tab.species[k];
+  tab.Touch(speciesTally, speciesTally);
   return { k, reverse };
 }
 

@@ -108,14 +108,38 @@ struct EventTables
   //! [bucket] the highest grid interval i (1..gridCount-1) with grid[i] at or below the
   //! bucket's lowest energy.
   std::int32_t bucketStart[MAX_ENERGY_BUCKETS];
+  //! activeProcessRange of the set-up (pairs per grid interval), or null: every process of a
+  //! group is then computed at every event.
+  const std::int32_t* activeRange;
 
   // ---- Scratch of the current event and particle step ------------------------------------
   double nu[tables::MAX_PROCESSES + 1];    //!< [1/s] nu_k of the event's group
+  //! nu[nuFirst..nuLast] may be non-zero; every other entry is 0.
+  int nuFirst;
+  int nuLast;
   double nuRev[tables::MAX_PROCESSES + 1]; //!< [1/s] reverse frequencies
   //! [1/s] sum over the group of |nu_k W_k| and |nuRev_k W'_k|: a remainder above their sum
   //! (with a margin for rounding) is a null event without walking the processes.
   double choiceTotal;
   double tallies[MAX_TALLY_COUNT + 1]; //!< per-step scratch tallies A0..AM
+  //! The scratch tallies from A60 on that the current particle's step may have changed, in
+  //! two ranges (the process blocks, then the species block); the others are 0.
+  TallyRanges touched;
+
+  //! Marks scratch tallies A[from..to] of one block (from >= A60) as changed.
+  void Touch(int from, int to)
+  {
+    const int r = from > A_PROCESS0 + 2 * processCount ? 1 : 0;
+    touched.from[r] = from < touched.from[r] ? from : touched.from[r];
+    touched.to[r] = to > touched.to[r] ? to : touched.to[r];
+  }
+  //! Nothing touched: the state after the scratch has been added and cleared.
+  void ClearTouched()
+  {
+    touched.count = 2;
+    touched.from[0] = touched.from[1] = MAX_TALLY_COUNT + 1;
+    touched.to[0] = touched.to[1] = 0;
+  }
 };
 
 //! The state an event works on: the engine, the generators, the call's tables and the current

@@ -43,6 +43,25 @@ inline void AddRange(double* dst, const double* src, int from, int to)
     dst[j] += src[j];
 }
 
+// dst[j] += src[j], then src[j] = 0, for j = from..to (dst and src apart).
+inline void AddRangeAndClear(double* dst, double* src, int from, int to)
+{
+  const DoublePair zero = { 0.0, 0.0 };
+  int j = from;
+  for (; j + 3 <= to; j += 4) {
+    const DoublePair a = LoadPair(dst + j) + LoadPair(src + j);
+    const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2);
+    StorePair(dst + j, a);
+    StorePair(dst + j + 2, b);
+    StorePair(src + j, zero);
+    StorePair(src + j + 2, zero);
+  }
+  for (; j <= to; ++j) {
+    dst[j] += src[j];
+    src[j] = 0.0;
+  }
+}
+
 // dst[j] += src[j] / divisor for j = from..to (dst and src apart).
 inline void AddQuotientRange(double* dst, const double* src, double divisor, int from, int to)
 {

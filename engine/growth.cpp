@@ -158,6 +158,8 @@ void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen)
     return;
   for (;;) {
     TallyBeamRemoval(c.A, v2, below, tab.beamProcess);
+    if (below)
+      tab.Touch(A_PROCESS0 + tab.beamProcess, A_PROCESS0 + tab.beamProcess);
     if (s.pendingSecondaries <= 0) {
       // Re-injection at the injection energy, in an isotropic direction, where it is.
       DrawIsotropic(c, tab.injectionSpeed, v);

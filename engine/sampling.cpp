@@ -40,47 +40,6 @@ inline void AddStepSums(StepSums& sums, const double* A)
   sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
 }
 
-// Tally ranges [from, to] that events, flights and population changes can reach under c:
-// A0..A42 always (A43..A53 only with AC or B), and from A60 the process blocks and species,
-// without the reverse block unless superelastic events are sampled. Ranges a few words apart
-// are joined: the words between are zeroed and added as zeros, cheaper than another range.
-inline TallyRanges Reachable(const SamplingConfig& c)
-{
-  constexpr int JOIN_GAP = 8;
-  const int M = c.tallyCount;
-  const int np = c.processCount;
-  TallyRanges r{};
-  auto add = [&](int from, int to) {
-    to = std::min(to, M);
-    if (from > to)
-      return;
-    if (r.count > 0 && from - r.to[r.count - 1] <= JOIN_GAP) {
-      r.to[r.count - 1] = to;
-      return;
-    }
-    r.from[r.count] = from;
-    r.to[r.count] = to;
-    ++r.count;
-  };
-  add(0, c.acField || c.magneticField ? B_VT_VX : PT_XX_T);
-  if (c.superelastics) {
-    add(A_PROCESS0, M);
-  } else {
-    add(A_PROCESS0, A_PROCESS0 + np);
-    add(A_PROCESS0 + 2 * np + 1, M);
-  }
-  return r;
-}
-
-// The prepared ranges of c, or for an unprepared config its ranges derived into `own`.
-inline const TallyRanges& ReachableOf(const SamplingConfig& c, TallyRanges& own)
-{
-  if (c.prepared)
-    return c.reachable;
-  own = Reachable(c);
-  return own;
-}
-
 // Production rate of an event: the ionization frequency of its group less its attachment
 // frequency, each summed over its own processes (growth weight x nu_k, the weight negative
 // for attachment, so the second sum is the attachment frequency negated). Processes of zero
@@ -216,7 +175,6 @@ void PrepareSamplingConfig(SamplingConfig& c)
   }
   c.growthListFrom[np + 1] = count;
   c.growthList[count] = tables::MAX_PROCESSES + 1;
-  c.reachable = Reachable(c);
   c.prepared = true;
 }
 
@@ -259,24 +217,19 @@ void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCou
   AddRange(record.Tallies(), scratch, 0, tallyCount);
 }
 
-void BeginParticleStep(double* scratch, const SamplingConfig& c)
-{
-  TallyRanges own;
-  const TallyRanges& r = ReachableOf(c, own);
-  for (int i = 0; i < r.count; ++i)
-    std::fill(scratch + r.from[i], scratch + r.to[i] + 1, 0.0);
-}
-
 void EndParticleStep(ParticleRecord& record,
-                     const double* scratch,
+                     double* scratch,
                      const SamplingConfig& c,
+                     const TallyRanges& touched,
                      StepSums& sums)
 {
   double* A = record.Tallies();
-  TallyRanges own;
-  const TallyRanges& r = ReachableOf(c, own);
-  for (int i = 0; i < r.count; ++i)
-    AddRange(A, scratch, r.from[i], r.to[i]);
+  AddRangeAndClear(A, scratch, 0, FixedTallyLast(c));
+  for (int r = 0; r < touched.count; ++r)
+    AddRangeAndClear(A,
+                     scratch,
+                     std::max(touched.from[r], int(A_PROCESS0)),
+                     std::min(touched.to[r], c.tallyCount));
   AddStepSums(sums, A);
 }
 

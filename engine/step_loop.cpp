@@ -171,6 +171,10 @@ StepLoopCounters RunSteps(EngineState& s,
   k.majorant = s.nullCollisionTable[0];
   const bool freeDc = !f.acField && !f.magneticField;
   EventContext c{ s, rng, tab, tab.tallies, 0 };
+  // The scratch tallies are 0 at every particle step's start: cleared here once, and then by
+  // the end of each step as they are added into the record.
+  BeginParticleStep(tab.tallies, M);
+  tab.ClearTouched();
 
   for (int step = 0; step < s.stepsPerChunk; ++step) {
     k.tau = s.step.relaxationTime;
@@ -198,11 +202,11 @@ StepLoopCounters RunSteps(EngineState& s,
         p.sinPhi = 0.0;
         p.cosPhi = 1.0;
       }
-      BeginParticleStep(c.A, cfg);
       advancedSum +=
         freeDc ? ParticleStep<true>(c, p, k, counters) : ParticleStep<false>(c, p, k, counters);
       std::copy(p.word + 1, p.word + STORE_WORDS, rec.word + 1);
-      EndParticleStep(rec, c.A, cfg, sums);
+      EndParticleStep(rec, c.A, cfg, tab.touched, sums);
+      tab.ClearTouched();
     }
 
     UpdateGrowthAfterStep(s, sums);
