@@ -405,7 +405,7 @@ void DrawIsotropic(EventContext& c, double speed, double d[3])
   const double r2 = Draw(c);
   const double st = 2.0 * std::sqrt(PositivePart(r * (1.0 - r)));
   d[0] = speed * (1.0 - 2.0 * r);
-  const numerics::SineCosine turn = numerics::SinCos(TWO_PI * r2);
+  const numerics::SineCosine turn = numerics::InlineSinCos(TWO_PI * r2);
   d[1] = speed * (st * turn.sin);
   d[2] = speed * (st * turn.cos);
 }
@@ -476,10 +476,10 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     const double sigma = tab.groupThermalSpeed[g];
     const double a = std::sqrt(MinusLog(r1));
     const double b = std::sqrt(MinusLog(r3));
-    const numerics::SineCosine turn = numerics::SinCos(TWO_PI * r2);
+    const numerics::SineCosine turn = numerics::InlineSinCos(TWO_PI * r2);
     V[0] = sigma * (a * turn.sin);
     V[1] = sigma * (a * turn.cos);
-    V[2] = sigma * (b * numerics::Sin(TWO_PI * r4));
+    V[2] = sigma * (b * numerics::InlineSin(TWO_PI * r4));
   }
 
   double* v = p.v();

@@ -16,7 +16,7 @@
 #include "engine/engine_state.h"
 #include "engine/loaded_gas.h"
 #include "engine/random_generators.h"
-#include "numerics/elementary.h"
+#include "numerics/elementary_inline.h"
 
 namespace zolt::engine {
 
@@ -40,7 +40,7 @@ struct ParticleState
   //! sin and cos of the AC phase word, as the flights and the events read them.
   void RefreshPhase()
   {
-    const numerics::SineCosine phase = numerics::SinCos(word[W_PHASE]);
+    const numerics::SineCosine phase = numerics::InlineSinCos(word[W_PHASE]);
     sinPhi = phase.sin;
     cosPhi = phase.cos;
   }
@@ -172,7 +172,7 @@ void PrepareEventTables(EventTables& tab,
 //! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
 inline double MinusLog(double r)
 {
-  return -numerics::Log(r > DBL_MIN ? r : DBL_MIN);
+  return -numerics::InlineLog(r > DBL_MIN ? r : DBL_MIN);
 }
 
 inline double Norm2(const double* a)
