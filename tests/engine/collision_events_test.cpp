@@ -593,9 +593,11 @@ TEST_F(EventTest, FrequenciesOfProcessesWithoutCrossSectionAreZero)
       EXPECT_EQ(tab->tallies[A_PROCESS0 + k], expectedTally[k]) << "process " << k;
     }
     EXPECT_EQ(tab->nu[2] != 0.0 && tab->nuFirst == 2 && tab->nuLast == 2, E < 5.0);
-    for (int j = A_PROCESS0; j <= s->flags.tallyCount; ++j)
-      if (tab->tallies[j] != 0.0)
+    for (int j = A_PROCESS0; j <= s->flags.tallyCount; ++j) {
+      if (tab->tallies[j] != 0.0) {
         EXPECT_TRUE(j >= tab->touched.from[0] && j <= tab->touched.to[0]) << "A" << j;
+      }
+    }
   }
 }
 
