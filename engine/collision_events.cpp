@@ -128,6 +128,7 @@ void PrepareEventTables(EventTables& tab,
   const run::RunConditions& c = s.conditions;
 
   tab.generator = c.randomGenerator;
+  tab.uniforms = UniformBlock{};
   const int np = std::clamp(s.setUpCollisionCount, 0, tables::MAX_PROCESSES);
   tab.processCount = np;
   tab.groupCount = std::clamp(s.targetGroupCount, 0, MAX_GROUPS);
@@ -234,6 +235,15 @@ void PrepareEventTables(EventTables& tab,
       tab.bucketStart[b] = i;
     }
   }
+}
+
+double DrawOutsideBlock(EventContext& c)
+{
+  if (c.tab.uniforms.stream)
+    c.s.uniformValue = RefillUniformBlock(c.tab.uniforms);
+  else
+    NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
+  return c.s.uniformValue;
 }
 
 int GridInterval(const EventTables& tab, double E, double rootE)

@@ -122,6 +122,8 @@ struct EventTables
   //! (with a margin for rounding) is a null event without walking the processes.
   double choiceTotal;
   double tallies[MAX_TALLY_COUNT + 1]; //!< per-step scratch tallies A0..AM
+  //! The run generator's numbers drawn ahead, within RunSteps only (off elsewhere).
+  UniformBlock uniforms;
   //! The scratch tallies from A60 on that the current particle's step may have changed, in
   //! two ranges (the process blocks, then the species block); the others are 0.
   TallyRanges touched;
@@ -180,11 +182,19 @@ inline double Norm2(const double* a)
   return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
 }
 
-//! One uniform number of the run's generator (kept in s.uniformValue as NextUniform wants).
-inline double Draw(EventContext& c)
+//! Draw's way when the block is used up or there is none.
+double DrawOutsideBlock(EventContext& c);
+
+//! One uniform number of the run's generator (kept in s.uniformValue as NextUniform wants),
+//! from the block drawn ahead when the step loop has one.
+[[gnu::always_inline]] inline double Draw(EventContext& c)
 {
-  NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
-  return c.s.uniformValue;
+  UniformBlock& u = c.tab.uniforms;
+  if (u.next < u.count) {
+    c.s.uniformValue = u.value[u.next++];
+    return c.s.uniformValue;
+  }
+  return DrawOutsideBlock(c);
 }
 
 //! Grid interval i (1..gridCount-1) of a centre-of-mass energy E with rootE = sqrt(E):

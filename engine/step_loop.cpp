@@ -175,6 +175,9 @@ StepLoopCounters RunSteps(EngineState& s,
   // the end of each step as they are added into the record.
   BeginParticleStep(tab.tallies, M);
   tab.ClearTouched();
+  // Stream generators give their numbers in blocks drawn ahead; the stream is put back where
+  // single draws would have left it when the steps end.
+  StartUniformBlocks(rng, tab.generator, tab.uniforms);
 
   for (int step = 0; step < s.stepsPerChunk; ++step) {
     k.tau = s.step.relaxationTime;
@@ -215,6 +218,7 @@ StepLoopCounters RunSteps(EngineState& s,
     if (s.conditions.ionizationDegree > 0.0)
       UpdateElectronElectronAfterStep(s, sums);
   }
+  SettleUniformBlock(tab.uniforms);
   return counters;
 }
 
