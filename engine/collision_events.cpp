@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/double_pair.h"
+#include "engine/event_sampling.h"
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"

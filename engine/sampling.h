@@ -12,7 +12,8 @@
 //     every flight:  AddFlightDisplacement (DC) or AddFlightPhaseIntegrals (AC)
 //     flight cut at the sampling instant: MoveSlidingReference
 //     every gas event (real or null), after the process choice, before the velocity
-//       changes: SampleGasEvent (also counts gasEventCount; the caller counts null events)
+//       changes: SampleGasEvent of engine/event_sampling.h (also counts gasEventCount;
+//       the caller counts null events)
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
@@ -184,15 +185,6 @@ inline void AddFlightPhaseIntegrals(double* A,
     A[AC_COS_X] += vxCos;
   }
 }
-
-//! Samples one gas event (real or null): moments, window moments, growth weights,
-//! per-process frequencies and the fine histograms; counts it in gasEventCount and keeps its
-//! weight as lastEventWeight.
-void SampleGasEvent(double* A,
-                    const SamplingConfig& c,
-                    const GasEventSample& e,
-                    StepState& st,
-                    FineHistograms& h);
 
 //! A real collision other than with the beam process: delta = |v|^2 - |v'|^2, D the
 //! inelastic part kappa 2 eps e / m, species the process's species.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/event_sampling.h"
+
 namespace zolt::engine {
 namespace {
 
