@@ -485,12 +485,16 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     const double r3 = Draw(c);
     const double r4 = Draw(c);
     const double sigma = tab.groupThermalSpeed[g];
-    const double a = std::sqrt(MinusLog(r1));
-    const double b = std::sqrt(MinusLog(r3));
-    const numerics::SineCosine turn = numerics::InlineSinCos(TWO_PI * r2);
+    // -ln r1 and -ln r3, sin and cos of 2 pi r2 and 2 pi r4, two at a time.
+    double log1, log3;
+    numerics::InlineLog2(UniformForLog(r1), UniformForLog(r3), log1, log3);
+    const double a = std::sqrt(-log1);
+    const double b = std::sqrt(-log3);
+    numerics::SineCosine turn, turn4;
+    numerics::InlineSinCos2(TWO_PI * r2, TWO_PI * r4, turn, turn4);
     V[0] = sigma * (a * turn.sin);
     V[1] = sigma * (a * turn.cos);
-    V[2] = sigma * (b * numerics::InlineSin(TWO_PI * r4));
+    V[2] = sigma * (b * turn4.sin);
   }
 
   double* v = p.v();

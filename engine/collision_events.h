@@ -171,10 +171,17 @@ void PrepareEventTables(EventTables& tab,
                         const LoadedGas& gas,
                         double beamCutoffEnergy);
 
-//! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
+//! A uniform number as the logarithm takes it: 0 (or a non-number) counts as the smallest
+//! positive double.
+inline double UniformForLog(double r)
+{
+  return r > DBL_MIN ? r : DBL_MIN;
+}
+
+//! -ln r for a uniform number (UniformForLog).
 inline double MinusLog(double r)
 {
-  return -numerics::InlineLog(r > DBL_MIN ? r : DBL_MIN);
+  return -numerics::InlineLog(UniformForLog(r));
 }
 
 inline double Norm2(const double* a)

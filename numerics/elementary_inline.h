@@ -88,35 +88,39 @@ Reduced ReduceLarge(double x);
 }
 
 //! sin(x + y) - x for |x| <= pi/4, |y| <= ulp(x), small against x.
-[[gnu::always_inline]] inline double SinTail(double x, double y)
+template<class T>
+[[gnu::always_inline]] inline T SinTail(T x, T y)
 {
-  const double z = x * x;
-  const double v = z * x;
+  const T z = x * x;
+  const T v = z * x;
   // sin(x + y) = x + v S(z) + y (1 - z/2), with S(z) = S0 + z T(z).
-  const double t = Polynomial<5>(&SIN_S[1], z);
+  const T t = Polynomial<5>(&SIN_S[1], z);
   return v * SIN_S[0] - (z * (0.5 * y - v * t) - y);
 }
 
 //! cos(x + y) for |x| <= pi/4: w + lo with w = 1 - x^2/2 rounded and lo small against w.
-[[gnu::always_inline]] inline DoubleDouble CosParts(double x, double y)
+template<class T>
+[[gnu::always_inline]] inline DoubleOf<T> CosParts(T x, T y)
 {
-  const DoubleDouble z = TwoProduct(x, x);
-  const double hz = 0.5 * z.hi;
-  const double w = 1.0 - hz;
+  const DoubleOf<T> z = TwoProduct(x, x);
+  const T hz = 0.5 * z.hi;
+  const T w = 1.0 - hz;
   // cos(x + y) = 1 - x^2/2 + x^4 C(x^2) - x y
-  const double lo =
+  const T lo =
     ((1.0 - w) - hz) + (z.hi * z.hi * Polynomial(COS_C, z.hi) - (x * y + 0.5 * z.lo));
   return { w, lo };
 }
 
-[[gnu::always_inline]] inline double SinOf(double x, double y)
+template<class T>
+[[gnu::always_inline]] inline T SinOf(T x, T y)
 {
   return x + SinTail(x, y);
 }
 
-[[gnu::always_inline]] inline double CosOf(double x, double y)
+template<class T>
+[[gnu::always_inline]] inline T CosOf(T x, T y)
 {
-  const DoubleDouble c = CosParts(x, y);
+  const DoubleOf<T> c = CosParts(x, y);
   return c.hi + c.lo;
 }
 
@@ -220,6 +224,79 @@ inline bool IsTinyOrNotFinite(double ax)
   const Reduced r = Reduce(x, ax);
   const double c = (r.quadrant & 1) ? SinOf(r.hi, r.lo) : CosOf(r.hi, r.lo);
   return QuadrantSign((r.quadrant + 1) >> 1) * c;
+}
+
+//! InlineSinCos of two arguments at once, each result with the bits of its own call: the
+//! reduction and both polynomials of the two arguments go side by side in one Pair. An
+//! argument outside the common case (tiny, not finite, beyond 2^20, or close to a multiple of
+//! pi/2) sends both through InlineSinCos.
+[[gnu::always_inline]] inline void InlineSinCos2(double x0,
+                                                   double x1,
+                                                   SineCosine& out0,
+                                                   SineCosine& out1)
+{
+  using namespace detail;
+  const double a0 = std::fabs(x0);
+  const double a1 = std::fabs(x1);
+  if (IsTinyOrNotFinite(a0) || IsTinyOrNotFinite(a1) || !(a0 < 0x1p20) || !(a1 < 0x1p20)) {
+    out0 = InlineSinCos(x0);
+    out1 = InlineSinCos(x1);
+    return;
+  }
+  // Reduce's common case, element by element.
+  const Pair x = { x0, x1 };
+  const Pair kd = RoundToInteger(x * TWO_OVER_PI);
+  const Pair a = x - kd * PIO2_PART1;
+  const Pair w = kd * PIO2_REST1;
+  const Pair rh = a - w;
+  if (!(std::fabs(rh[0]) >= std::fabs(kd[0]) * 0x1p-24) ||
+      !(std::fabs(rh[1]) >= std::fabs(kd[1]) * 0x1p-24)) {
+    out0 = InlineSinCos(x0);
+    out1 = InlineSinCos(x1);
+    return;
+  }
+  const Pair rl = (a - rh) - w;
+  const Pair s = SinOf(rh, rl);
+  const Pair c = CosOf(rh, rl);
+  out0 = Rotate(int(kd[0]), s[0], c[0]);
+  out1 = Rotate(int(kd[1]), s[1], c[1]);
+}
+
+//! InlineLog of two arguments at once, each result with the bits of its own call: the
+//! arithmetic after the table look-up goes side by side in one Pair. An argument outside the
+//! common case (near 1, not a positive normal number) sends both through InlineLog.
+[[gnu::always_inline]] inline void InlineLog2(double x0, double x1, double& out0, double& out1)
+{
+  using namespace detail;
+  constexpr std::uint64_t NEAR_LOW = 0x3FEE000000000000ULL;
+  constexpr std::uint64_t NEAR_HIGH = 0x3FF1000000000000ULL;
+  const std::uint64_t i0 = Bits(x0);
+  const std::uint64_t i1 = Bits(x1);
+  // InlineLog's main path: not in [0.9375, 1.0625), and positive, normal and finite.
+  const auto common = [](std::uint64_t ix) {
+    return ix - NEAR_LOW >= NEAR_HIGH - NEAR_LOW && (ix >> 52) - 0x001 < 0x7FF - 0x001;
+  };
+  if (!common(i0) || !common(i1)) {
+    out0 = InlineLog(x0);
+    out1 = InlineLog(x1);
+    return;
+  }
+  bool ok;
+  const LogArgument a0 = SplitArgument(x0, ok);
+  const LogArgument a1 = SplitArgument(x1, ok);
+  const Pair z = { a0.z, a1.z };
+  const Pair c = { a0.c, a1.c };
+  const Pair invc = { a0.cell->invc, a1.cell->invc };
+  const Pair logcHi = { a0.cell->logcHi, a1.cell->logcHi };
+  const Pair logcLo = { a0.cell->logcLo, a1.cell->logcLo };
+  const Pair kd = { double(a0.k), double(a1.k) };
+  const Pair r = (z - c) * invc;
+  const Pair hi = kd * LN2_HI + logcHi;
+  const Pair lo = kd * LN2_LO + logcLo;
+  const DoubleOf<Pair> w = FastTwoSum(hi, r);
+  const Pair log = w.hi + (w.lo + lo + r * r * Polynomial(LOG_P, r));
+  out0 = log[0];
+  out1 = log[1];
 }
 
 } // namespace zolt::numerics
