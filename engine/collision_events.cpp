@@ -204,6 +204,8 @@ void PrepareEventTables(EventTables& tab,
     }
     tab.groupAnalyticEnd[g] = analyticEnd;
     tab.groupElasticEnd[g] = elasticEnd;
+    tab.groupScreened[g] =
+      tab.elasticModel == 2 && elasticEnd > (g == 1 ? 0 : tab.groupElasticEnd[g - 1]);
   }
   tab.groupAnalyticEnd[0] = 0;
   tab.groupElasticEnd[0] = 0;
@@ -312,8 +314,7 @@ void ProcessFrequencies(EventTables& tab,
     return;
   }
   const bool analytic = tab.analytic;
-  const bool screened =
-    tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1];
+  const bool screened = tab.groupScreened[g];
   // The tallies ride along in the row loop when nothing below changes nu.
   const bool tallyInLoop = !analytic && !screened;
   const int i = GridInterval(tab, E, rootE);
@@ -329,10 +330,12 @@ void ProcessFrequencies(EventTables& tab,
     lo = std::max(first, int(tab.activeRange[2 * (i - 1)]));
     hi = std::min(last, int(tab.activeRange[2 * (i - 1) + 1]));
   }
-  for (int k = tab.nuFirst; k <= std::min(tab.nuLast, lo - 1); ++k)
-    nu[k] = 0.0;
-  for (int k = std::max(tab.nuFirst, hi + 1); k <= tab.nuLast; ++k)
-    nu[k] = 0.0;
+  if (tab.nuFirst < lo || tab.nuLast > hi) {
+    for (int k = tab.nuFirst; k <= std::min(tab.nuLast, lo - 1); ++k)
+      nu[k] = 0.0;
+    for (int k = std::max(tab.nuFirst, hi + 1); k <= tab.nuLast; ++k)
+      nu[k] = 0.0;
+  }
   tab.nuFirst = lo;
   tab.nuLast = hi;
 

@@ -81,6 +81,7 @@ struct EventTables
   double groupThermalSpeed[MAX_GROUPS + 1]; //!< [m/s] sigma of the target velocity
   int groupAnalyticEnd[MAX_GROUPS + 1];     //!< analyticList[..end) of the group
   int groupElasticEnd[MAX_GROUPS + 1];      //!< elasticList[..end) of the group
+  bool groupScreened[MAX_GROUPS + 1];       //!< elastic model 2 and kind-0 processes in the group
   int analyticList[tables::MAX_PROCESSES];  //!< analytic processes, by group
   int elasticList[tables::MAX_PROCESSES];   //!< kind-0 processes, by group
 
