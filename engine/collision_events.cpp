@@ -243,9 +243,8 @@ void PrepareEventTables(EventTables& tab,
 double DrawOutsideBlock(EventContext& c)
 {
   if (c.tab.uniforms.stream)
-    c.s.uniformValue = RefillUniformBlock(c.tab.uniforms);
-  else
-    NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
+    return RefillUniformBlock(c.tab.uniforms);
+  NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
   return c.s.uniformValue;
 }
 

@@ -49,6 +49,10 @@ struct ParticleState
 //! What the events of one call read besides the particle; built by PrepareEventTables.
 struct EventTables
 {
+  //! The run generator's numbers drawn ahead, within RunSteps only (off elsewhere). First, so
+  //! that the event loop reaches its counters with short displacements.
+  UniformBlock uniforms;
+
   // ---- Run ----------------------------------------------------------------------------
   std::int32_t generator; //!< randomGenerator choice of NextUniform
   int processCount;       //!< np of the set-up
@@ -123,8 +127,6 @@ struct EventTables
   //! (with a margin for rounding) is a null event without walking the processes.
   double choiceTotal;
   double tallies[MAX_TALLY_COUNT + 1]; //!< per-step scratch tallies A0..AM
-  //! The run generator's numbers drawn ahead, within RunSteps only (off elsewhere).
-  UniformBlock uniforms;
   //! The scratch tallies from A60 on that the current particle's step may have changed, in
   //! two ranges (the process blocks, then the species block); the others are 0.
   TallyRanges touched;
@@ -193,15 +195,14 @@ inline double Norm2(const double* a)
 //! Draw's way when the block is used up or there is none.
 double DrawOutsideBlock(EventContext& c);
 
-//! One uniform number of the run's generator (kept in s.uniformValue as NextUniform wants),
-//! from the block drawn ahead when the step loop has one.
+//! One uniform number of the run's generator, from the block drawn ahead when the step loop
+//! has one (s.uniformValue, NextUniform's variable, then gets the last number when the block
+//! is settled), else from NextUniform into s.uniformValue.
 [[gnu::always_inline]] inline double Draw(EventContext& c)
 {
   UniformBlock& u = c.tab.uniforms;
-  if (u.next < u.count) {
-    c.s.uniformValue = u.value[u.next++];
-    return c.s.uniformValue;
-  }
+  if (u.next < u.count)
+    return u.value[u.next++];
   return DrawOutsideBlock(c);
 }
 

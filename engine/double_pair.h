@@ -23,6 +23,12 @@ inline void StorePair(double* p, DoublePair v)
   std::memcpy(p, &v, sizeof v);
 }
 
+//! p[0] += v[0], p[1] += v[1].
+inline void AddPair(double* p, DoublePair v)
+{
+  StorePair(p, LoadPair(p) + v);
+}
+
 inline DoublePair AbsPair(DoublePair v)
 {
   const DoublePairBits mask = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };

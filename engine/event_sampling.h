@@ -12,6 +12,14 @@ namespace zolt::engine {
 
 namespace detail {
 
+// Tallies that SampleWindowMoments adds two at a time lie side by side.
+static_assert(A_VT_XT == A_VL_XL + 1 && A_VL_T == A_VX_XX + 1 && A_T == A_XL + 1);
+static_assert(HO_XL2 == HO_VL_XL2 + 1 && HO_XL_T == HO_VL_XL_T + 1 && HO_T2 == HO_VL_T2 + 1);
+static_assert(HO_VL_V2 == HO_V2 + 1 && HO_XT_VT_V2 == HO_XL_VL_V2 + 1 &&
+              HO_T_VL_V2 == HO_XX_VX_V2 + 1);
+static_assert(PT_T == PT_XL + 1 && PT_XT2 == PT_XL2 + 1 && PT_T2 == PT_XX2 + 1);
+static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
+
 // Fine EDF bin from q = speed / bin: bin 10000 takes every faster speed (and a bin width of 0).
 [[gnu::always_inline]] inline int EdfBin(double q)
 {
@@ -64,12 +72,9 @@ namespace detail {
   const double xL = e.x[0], xT = e.x[1], xX = e.x[2];
   const double t = e.t;
 
-  A[A_VL_XL] += w * vL * xL;
-  A[A_VT_XT] += w * vT * xT;
-  A[A_VX_XX] += w * vX * xX;
-  A[A_VL_T] += w * vL * t;
-  A[A_XL] += w * xL;
-  A[A_T] += w * t;
+  AddPair(A + A_VL_XL, DoublePair{ w * vL, w * vT } * DoublePair{ xL, xT }); // and A_VT_XT
+  AddPair(A + A_VX_XX, DoublePair{ w * vX, w * vL } * DoublePair{ xX, t });  // and A_VL_T
+  AddPair(A + A_XL, DoublePair{ w, w } * DoublePair{ xL, t });               // and A_T
 
   if (c.magneticField) {
     A[B_VL_XT] += w * vL * xT;
@@ -84,19 +89,18 @@ namespace detail {
     A[B_XX] += w * xX;
   }
   if (c.highOrderSums) {
+    // Two tallies at a time: each element is its tally's own product, in its own order.
     const double v2 = vL * vL + vT * vT + vX * vX;
-    A[HO_VL_XL2] += w * vL * (xL * xL) / 2.0;
-    A[HO_XL2] += w * (xL * xL) / 2.0;
-    A[HO_VL_XL_T] += w * vL * xL * t;
-    A[HO_XL_T] += w * xL * t;
-    A[HO_VL_T2] += w * vL * (t * t) / 2.0;
-    A[HO_T2] += w * (t * t) / 2.0;
-    A[HO_V2] += w * v2;
-    A[HO_VL_V2] += w * vL * v2;
-    A[HO_XL_VL_V2] += w * xL * vL * v2;
-    A[HO_XT_VT_V2] += w * xT * vT * v2;
-    A[HO_XX_VX_V2] += w * xX * vX * v2;
-    A[HO_T_VL_V2] += w * t * vL * v2;
+    const double xL2 = xL * xL;
+    const double t2 = t * t;
+    const DoublePair wvL_w = { w * vL, w };
+    AddPair(A + HO_VL_XL2, wvL_w * DoublePair{ xL2, xL2 } / 2.0); // and HO_XL2
+    AddPair(A + HO_VL_XL_T, wvL_w * DoublePair{ xL, xL } * t);    // and HO_XL_T
+    AddPair(A + HO_VL_T2, wvL_w * DoublePair{ t2, t2 } / 2.0);    // and HO_T2
+    AddPair(A + HO_V2, DoublePair{ w, w * vL } * v2);             // and HO_VL_V2
+    const DoublePair ww = { w, w };
+    AddPair(A + HO_XL_VL_V2, ww * DoublePair{ xL, xT } * DoublePair{ vL, vT } * v2);
+    AddPair(A + HO_XX_VX_V2, ww * DoublePair{ xX, t } * DoublePair{ vX, vL } * v2);
   }
   if (c.growthMode == 1) {
     // Growth weight: this event's net production rate (scaled from the group to the whole
@@ -107,12 +111,11 @@ namespace detail {
     if (G == 0.0)
       return;
 
-    A[PT_XL] += xL * G;
-    A[PT_T] += t * G;
-    A[PT_XL2] += xL * xL * G / 2.0;
-    A[PT_XT2] += xT * xT * G / 2.0;
-    A[PT_XX2] += xX * xX * G / 2.0;
-    A[PT_T2] += t * t * G / 2.0;
+    const DoublePair xLT = { xL, xT };
+    const DoublePair xXt = { xX, t };
+    AddPair(A + PT_XL, DoublePair{ xL, t } * G);     // and PT_T
+    AddPair(A + PT_XL2, xLT * xLT * G / 2.0);        // and PT_XT2
+    AddPair(A + PT_XX2, xXt * xXt * G / 2.0);        // and PT_T2
     A[PT_T_XL] += t * xL * G;
     if (c.magneticField) {
       A[PT_XT] += xT * G;
@@ -124,10 +127,10 @@ namespace detail {
       A[PT_XX_T] += xX * t * G;
     }
     if (c.highOrderSums) {
-      A[PT_XL3] += xL * xL * xL * G / 6.0;
-      A[PT_XL2_T] += xL * xL * t * G / 2.0;
-      A[PT_XL_T2] += xL * (t * t) * G / 2.0;
-      A[PT_T3] += t * t * t * G / 6.0;
+      const double xL2 = xL * xL;
+      const double t2 = t * t;
+      AddPair(A + PT_XL3, DoublePair{ xL2, xL2 } * DoublePair{ xL, t } * G / DoublePair{ 6.0, 2.0 });
+      AddPair(A + PT_XL_T2, DoublePair{ xL, t2 } * DoublePair{ t2, t } * G / DoublePair{ 2.0, 6.0 });
     }
   }
 }
@@ -143,7 +146,7 @@ void SampleGasEvent(double* A,
                     StepState& st,
                     FineHistograms& h);
 
-inline void SampleGasEvent(double* A,
+[[gnu::always_inline]] inline void SampleGasEvent(double* A,
                            const SamplingConfig& c,
                            const GasEventSample& e,
                            StepState& st,

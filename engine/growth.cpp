@@ -145,6 +145,8 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
                  s.electronTemperature,
                  c.rng,
                  s.uniformValue);
+  // The azimuth's number, from another generator, is now the last number drawn.
+  c.tab.uniforms.nextAtOtherDraw = c.tab.uniforms.next;
 }
 
 void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen)

@@ -296,6 +296,7 @@ bool StartUniformBlocks(RandomState& rng, std::int32_t choice, UniformBlock& blo
 {
   block.stream = nullptr;
   block.next = block.count = 0;
+  block.nextAtOtherDraw = -1;
   if (!rng.seeded)
     return false;
   if (choice == 2 && rng.ran0Started)
@@ -314,11 +315,14 @@ double RefillUniformBlock(UniformBlock& block)
   StepStream(block.choice, *block.stream, UniformBlock::SIZE, block.value);
   block.count = UniformBlock::SIZE;
   block.next = 1;
+  block.nextAtOtherDraw = -1;
   return block.value[0];
 }
 
-void SettleUniformBlock(UniformBlock& block)
+void SettleUniformBlock(UniformBlock& block, double& lastValue)
 {
+  if (block.next > 0 && block.next > block.nextAtOtherDraw)
+    lastValue = block.value[block.next - 1];
   if (block.stream && block.count > 0) {
     *block.stream = block.start;
     StepStream(block.choice, *block.stream, block.next, nullptr);

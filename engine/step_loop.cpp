@@ -218,7 +218,7 @@ StepLoopCounters RunSteps(EngineState& s,
     if (s.conditions.ionizationDegree > 0.0)
       UpdateElectronElectronAfterStep(s, sums);
   }
-  SettleUniformBlock(tab.uniforms);
+  SettleUniformBlock(tab.uniforms, s.uniformValue);
   return counters;
 }
 

@@ -436,7 +436,9 @@ TEST(RandomGeneratorsTest, BlocksGiveTheNumbersAndStateOfSingleDraws)
           block.next < block.count ? block.value[block.next++] : RefillUniformBlock(block);
         ASSERT_EQ(fromBlock, value) << "number " << i;
       }
-      SettleUniformBlock(block);
+      double last = -1.0;
+      SettleUniformBlock(block, last);
+      EXPECT_EQ(last, taken > 0 ? value : -1.0) << "the last number taken";
       EXPECT_EQ(block.stream, nullptr);
       for (const auto& [a, b] : { std::pair{ &single.ran0, &blocked.ran0 },
                                   std::pair{ &single.ran1, &blocked.ran1 },
@@ -455,8 +457,19 @@ TEST(RandomGeneratorsTest, BlocksGiveTheNumbersAndStateOfSingleDraws)
     UniformBlock block;
     EXPECT_FALSE(StartUniformBlocks(rng, choice, block)) << choice;
   }
-  RandomState fresh = FixedState();
+  // A number drawn from another generator after the block's last one stays the last number.
+  RandomState rng = FixedState();
   double value = 0.0;
+  NextUniform(rng, 4, value);
+  UniformBlock other;
+  ASSERT_TRUE(StartUniformBlocks(rng, 4, other));
+  RefillUniformBlock(other);
+  other.nextAtOtherDraw = other.next;
+  value = 0.125;
+  SettleUniformBlock(other, value);
+  EXPECT_EQ(value, 0.125);
+
+  RandomState fresh = FixedState();
   NextUniform(fresh, 2, value); // seeded, but stream 4 not started yet
   UniformBlock block;
   EXPECT_FALSE(StartUniformBlocks(fresh, 4, block));
