@@ -193,7 +193,6 @@ void PrepareEventTables(EventTables& tab,
     const double R = s.groupMassRatio[g];
     tab.groupKappa[g] = R > 0.0 ? 1.0 / (R + 1.0) : 1.0;
     tab.groupRootKappa[g] = std::sqrt(tab.groupKappa[g]);
-    tab.groupRootEnergy[g] = std::sqrt(tab.halfMassOverCharge * tab.groupKappa[g]);
     const double sigma = s.groupThermalSpeed[g];
     tab.groupThermalSpeed[g] = R > 0.0 && std::isfinite(sigma) ? sigma : 0.0;
     for (int k = tab.groupFirst[g]; k <= tab.groupLast[g]; ++k) {
@@ -210,7 +209,7 @@ void PrepareEventTables(EventTables& tab,
   tab.groupAnalyticEnd[0] = 0;
   tab.groupElasticEnd[0] = 0;
 
-  // The grid and its index: bucket b covers sqrt(E) from b / scale on.
+  // The grid.
   tab.grid = s.mergedEnergyGrid.empty() ? nullptr : s.mergedEnergyGrid.data();
   tab.gridCount = tab.grid ? s.gridPointCount : 0;
   tab.stride = s.nSigmaStride;
@@ -222,21 +221,15 @@ void PrepareEventTables(EventTables& tab,
     tab.gridCount >= 2 && s.activeProcessRange.size() == std::size_t(tab.gridCount - 1) * 2
       ? s.activeProcessRange.data()
       : nullptr;
-  tab.bucketCount = 1;
-  tab.bucketsPerRootEnergy = 0.0;
-  tab.bucketStart[0] = 1;
-  if (tab.gridCount >= 2) {
-    const double top = tab.grid[tab.gridCount];
-    tab.bucketCount = std::clamp(32 * tab.gridCount, 4096, MAX_ENERGY_BUCKETS);
-    tab.bucketsPerRootEnergy = top > 0.0 ? tab.bucketCount / std::sqrt(top) : 0.0;
-    int i = 1;
-    for (int b = 0; b < tab.bucketCount; ++b) {
-      const double root = tab.bucketsPerRootEnergy > 0.0 ? b / tab.bucketsPerRootEnergy : 0.0;
-      const double e = root * root;
-      while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
-        ++i;
-      tab.bucketStart[b] = i;
-    }
+  // The index: bucket b starts at the energy whose high bits are b (bucket 0 at 0).
+  for (int b = 0, i = 1; b < ENERGY_BUCKETS; ++b) {
+    constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
+    constexpr std::uint64_t FIRST = std::uint64_t(1023 + LOWEST_BUCKET_OCTAVE)
+                                    << ENERGY_BUCKET_BITS;
+    const double e = b == 0 ? 0.0 : std::bit_cast<double>((FIRST + std::uint64_t(b)) << SHIFT);
+    while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
+      ++i;
+    tab.bucketStart[b] = i;
   }
 }
 
@@ -246,22 +239,6 @@ double DrawOutsideBlock(EventContext& c)
     return RefillUniformBlock(c.tab.uniforms);
   NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
   return c.s.uniformValue;
-}
-
-int GridInterval(const EventTables& tab, double E, double rootE)
-{
-  const double q = rootE * tab.bucketsPerRootEnergy;
-  int b = tab.bucketCount - 1;
-  if (q < double(tab.bucketCount))
-    b = q > 0.0 ? int(q) : 0;
-  int i = tab.bucketStart[b];
-  const double* grid = tab.grid;
-  const int last = tab.gridCount - 1;
-  while (i < last && E > grid[i + 1])
-    ++i;
-  while (i >= 2 && E < grid[i])
-    --i;
-  return i;
 }
 
 double ScreeningParameter(double screeningEnergy, double energy)
@@ -293,7 +270,6 @@ double CoulombCrossSectionRatio(double x)
 void ProcessFrequencies(EventTables& tab,
                         int g,
                         double E,
-                        double rootE,
                         double gSpeed,
                         double* tally,
                         double nuGroup)
@@ -316,7 +292,7 @@ void ProcessFrequencies(EventTables& tab,
   const bool screened = tab.groupScreened[g];
   // The tallies ride along in the row loop when nothing below changes nu.
   const bool tallyInLoop = !analytic && !screened;
-  const int i = GridInterval(tab, E, rootE);
+  const int i = GridInterval(tab, E);
   const double f = (E - tab.grid[i]) / (tab.grid[i + 1] - tab.grid[i]);
   const double f0 = 1.0 - f;
 
@@ -523,7 +499,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
 
   const double gSpeed = std::sqrt(g2);
   // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
-  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed, A + A_PROCESS0, nuGroup);
+  ProcessFrequencies(tab, g, E, gSpeed, A + A_PROCESS0, nuGroup);
   tab.Touch(A_PROCESS0 + tab.nuFirst, A_PROCESS0 + tab.nuLast);
   if (tab.superelastics)
     tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],

@@ -9,6 +9,7 @@
 #ifndef ZOLT_ENGINE_COLLISION_EVENTS_H
 #define ZOLT_ENGINE_COLLISION_EVENTS_H
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -22,8 +23,14 @@ namespace zolt::engine {
 
 // ---- Capacities --------------------------------------------------------------------------
 
-//! Buckets of the energy-to-grid-interval index (uniform in the square root of the energy).
-constexpr int MAX_ENERGY_BUCKETS = 65536;
+//! The energy-to-grid-interval index: 2^ENERGY_BUCKET_BITS buckets per octave of energy from
+//! 2^LOWEST_BUCKET_OCTAVE eV (bucket 0 also takes everything below) to 2^HIGHEST_BUCKET_OCTAVE
+//! eV, above the energy cap (the last bucket takes everything above). A bucket is the high
+//! bits of the energy as a double, so finding it takes no arithmetic on the energy.
+constexpr int ENERGY_BUCKET_BITS = 7;
+constexpr int LOWEST_BUCKET_OCTAVE = -24;
+constexpr int HIGHEST_BUCKET_OCTAVE = 14;
+constexpr int ENERGY_BUCKETS = (HIGHEST_BUCKET_OCTAVE - LOWEST_BUCKET_OCTAVE) << ENERGY_BUCKET_BITS;
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -81,7 +88,6 @@ struct EventTables
   int groupLast[MAX_GROUPS + 1];
   double groupKappa[MAX_GROUPS + 1];        //!< 1 / (R + 1) = M / (m + M)
   double groupRootKappa[MAX_GROUPS + 1];    //!< sqrt(kappa)
-  double groupRootEnergy[MAX_GROUPS + 1];   //!< sqrt(0.5 m kappa / e): sqrt(E) per |g|
   double groupThermalSpeed[MAX_GROUPS + 1]; //!< [m/s] sigma of the target velocity
   int groupAnalyticEnd[MAX_GROUPS + 1];     //!< analyticList[..end) of the group
   int groupElasticEnd[MAX_GROUPS + 1];      //!< elasticList[..end) of the group
@@ -108,11 +114,9 @@ struct EventTables
   const double* nSigma;        //!< row-major [point][process], process fastest
   const double* nSigmaReverse; //!< likewise; only with superelastics
   int stride;                  //!< processes per row
-  int bucketCount;
-  double bucketsPerRootEnergy; //!< [eV^-1/2]
   //! [bucket] the highest grid interval i (1..gridCount-1) with grid[i] at or below the
-  //! bucket's lowest energy.
-  std::int32_t bucketStart[MAX_ENERGY_BUCKETS];
+  //! bucket's lowest energy (EnergyBucket).
+  std::int32_t bucketStart[ENERGY_BUCKETS];
   //! activeProcessRange of the set-up (pairs per grid interval), or null: every process of a
   //! group is then computed at every event.
   const std::int32_t* activeRange;
@@ -206,9 +210,28 @@ double DrawOutsideBlock(EventContext& c);
   return DrawOutsideBlock(c);
 }
 
-//! Grid interval i (1..gridCount-1) of a centre-of-mass energy E with rootE = sqrt(E):
-//! grid[i] <= E <= grid[i+1] inside the grid, 1 below it, gridCount-1 above it.
-int GridInterval(const EventTables& tab, double E, double rootE);
+//! The bucket of energy E >= 0 [eV] in bucketStart.
+inline int EnergyBucket(double E)
+{
+  constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
+  constexpr std::int64_t FIRST = std::int64_t(1023 + LOWEST_BUCKET_OCTAVE) << ENERGY_BUCKET_BITS;
+  const std::int64_t b = std::int64_t(std::bit_cast<std::uint64_t>(E) >> SHIFT) - FIRST;
+  return b < 0 ? 0 : b < ENERGY_BUCKETS ? int(b) : ENERGY_BUCKETS - 1;
+}
+
+//! Grid interval i (1..gridCount-1) of a centre-of-mass energy E: grid[i] <= E <= grid[i+1]
+//! inside the grid, gridCount-1 above it.
+inline int GridInterval(const EventTables& tab, double E)
+{
+  int i = tab.bucketStart[EnergyBucket(E)];
+  const double* grid = tab.grid;
+  const int last = tab.gridCount - 1;
+  while (i < last && E > grid[i + 1])
+    ++i;
+  while (i >= 2 && E < grid[i])
+    --i;
+  return i;
+}
 
 //! Fills tab.nu (and with superelastics tab.nuRev) for the processes of group g at
 //! centre-of-mass energy E [eV] and relative speed gSpeed [m/s], and tab.choiceTotal; adds the
@@ -217,7 +240,6 @@ int GridInterval(const EventTables& tab, double E, double rootE);
 void ProcessFrequencies(EventTables& tab,
                         int g,
                         double E,
-                        double rootE,
                         double gSpeed,
                         double* tally,
                         double nuGroup);

@@ -551,7 +551,7 @@ TEST_F(EventTest, GridIntervalAgreesWithASearch)
   for (int i = 0; i < 2000; ++i)
     energies.push_back(std::pow(10.0, -4.0 + 8.0 * Uniform()));
   for (double E : energies) {
-    const int i = GridInterval(*tab, E, std::sqrt(E));
+    const int i = GridInterval(*tab, E);
     ASSERT_GE(i, 1);
     ASSERT_LE(i, n - 1);
     if (E >= grid[1] && E <= grid[n]) {
@@ -582,9 +582,9 @@ TEST_F(EventTest, FrequenciesOfProcessesWithoutCrossSectionAreZero)
   for (double E : { 40.0, 2.0, 7.0, 1.0, 30.0, 3.0, 0.5, 20.0 }) {
     SCOPED_TRACE(E);
     const double gSpeed = std::sqrt(E / tab->halfMassOverCharge);
-    ProcessFrequencies(*tab, 1, E, std::sqrt(E), gSpeed, tab->tallies + A_PROCESS0, nuGroup);
+    ProcessFrequencies(*tab, 1, E, gSpeed, tab->tallies + A_PROCESS0, nuGroup);
     tab->Touch(A_PROCESS0 + tab->nuFirst, A_PROCESS0 + tab->nuLast);
-    const int i = GridInterval(*tab, E, std::sqrt(E));
+    const int i = GridInterval(*tab, E);
     const double f = (E - tab->grid[i]) / (tab->grid[i + 1] - tab->grid[i]);
     for (int k = 1; k <= 3; ++k) {
       const double nu = gSpeed * ((1.0 - f) * NSigma(*s, i, k) + f * NSigma(*s, i + 1, k));
