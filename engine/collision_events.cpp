@@ -510,10 +510,15 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   const int last = tab.groupLast[g];
   int k = 0;
   bool reverse = false;
+  // The processes outside nuFirst..nuLast have nu_k = 0: the walk passes them unchanged.
+  const int lo = std::max(first, tab.nuFirst);
+  const int hi = std::min(last, tab.nuLast);
   // Every partial remainder stays above X - choiceTotal less rounding (far below the
-  // margin), so beyond it the walk would find no process: a null event.
-  const bool walk = !(X > tab.choiceTotal * CHOICE_MARGIN);
-  for (int j = first; walk && j <= last; ++j) {
+  // margin), so beyond it the walk would find no process: a null event. With a single
+  // process the walk is one step, as quick as that test.
+  const bool walk =
+    (lo >= hi && !tab.superelastics) || !(X > tab.choiceTotal * CHOICE_MARGIN);
+  for (int j = lo; walk && j <= hi; ++j) {
     X -= tab.nu[j] * tab.lowerWeight[j];
     if (X < 0.0) {
       k = j;
