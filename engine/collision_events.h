@@ -17,6 +17,7 @@
 #include "engine/engine_state.h"
 #include "engine/loaded_gas.h"
 #include "engine/random_generators.h"
+#include "engine/speed_interval.h"
 #include "numerics/elementary_inline.h"
 
 namespace zolt::engine {
@@ -59,6 +60,8 @@ struct EventTables
   //! The run generator's numbers drawn ahead, within RunSteps only (off elsewhere). First, so
   //! that the event loop reaches its counters with short displacements.
   UniformBlock uniforms;
+  //! Speed intervals of the majorant table for the flights (built by RunSteps).
+  SpeedIntervalIndex speedIntervals;
 
   // ---- Run ----------------------------------------------------------------------------
   std::int32_t generator; //!< randomGenerator choice of NextUniform

@@ -8,6 +8,7 @@
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"
+#include "engine/speed_interval.h"
 
 namespace zolt::engine {
 
@@ -33,6 +34,7 @@ struct StepConstants
   double stepSpan;         //!< [s]
   double intervalWidth;    //!< [m/s] dv of the majorant table
   int intervals;           //!< intervals of the majorant table
+  const SpeedIntervalIndex* speedIntervals; //!< J of a squared speed
   const double* majorant;  //!< intervalMajorant [1/s], 1-based
   double growthChannel;    //!< [1/s]
   double channels;         //!< [1/s] growth channel plus electron-electron frequency
@@ -61,8 +63,7 @@ double ParticleStep(EventContext& c,
     double nu;
     for (;;) {
       const double* v = p.v();
-      const double q = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / k.intervalWidth;
-      J = q < double(k.intervals) ? int(q) + 1 : k.intervals;
+      J = SpeedInterval(*k.speedIntervals, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       nuGas = k.majorant[J];
       nu = nuGas + k.channels;
       if (!(nu > 0.0) || !(nu < std::numeric_limits<double>::infinity())) {
@@ -169,6 +170,8 @@ StepLoopCounters RunSteps(EngineState& s,
   k.intervalWidth = s.velocityIntervalWidth;
   k.intervals = std::clamp(s.intervalCount, 1, MAX_TABLE_INTERVALS);
   k.majorant = s.nullCollisionTable[0];
+  BuildSpeedIntervalIndex(tab.speedIntervals, k.intervalWidth, k.intervals);
+  k.speedIntervals = &tab.speedIntervals;
   const bool freeDc = !f.acField && !f.magneticField;
   EventContext c{ s, rng, tab, tab.tallies, 0 };
   // The scratch tallies are 0 at every particle step's start: cleared here once, and then by
