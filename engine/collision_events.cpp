@@ -505,6 +505,27 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],
               A_PROCESS0 + tab.processCount + tab.groupLast[g]);
 
+  // The sampling of the event, which needs the frequencies but not the process: before the
+  // choice, so that the processor works on it while the choice's comparison waits.
+  GasEventSample e;
+  e.w = 1.0 / nuGas;
+  e.nuGas = nuGas;
+  e.nuGroup = nuGroup;
+  for (int a = 0; a < 3; ++a) {
+    e.v[a] = v[a];
+    e.x[a] = p.word[W_XL + a];
+  }
+  e.t = p.word[W_TIME];
+  e.sinPhi = p.sinPhi;
+  e.cosPhi = p.cosPhi;
+  e.firstProcess = tab.groupFirst[g];
+  e.lastProcess = tab.groupLast[g];
+  e.nu = tab.nu;
+  e.nuRev = tab.nuRev;
+  e.netGrowthRate = s.netGrowthRate;
+  e.processesTallied = true;
+  SampleGasEvent(A, cfg, e, s.step, s.histograms);
+
   // Process: forward events by cumulative frequencies, then the reverse ones.
   const int first = tab.groupFirst[g];
   const int last = tab.groupLast[g];
@@ -537,25 +558,6 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
       }
     }
   }
-
-  GasEventSample e;
-  e.w = 1.0 / nuGas;
-  e.nuGas = nuGas;
-  e.nuGroup = nuGroup;
-  for (int a = 0; a < 3; ++a) {
-    e.v[a] = v[a];
-    e.x[a] = p.word[W_XL + a];
-  }
-  e.t = p.word[W_TIME];
-  e.sinPhi = p.sinPhi;
-  e.cosPhi = p.cosPhi;
-  e.firstProcess = first;
-  e.lastProcess = last;
-  e.nu = tab.nu;
-  e.nuRev = tab.nuRev;
-  e.netGrowthRate = s.netGrowthRate;
-  e.processesTallied = true;
-  SampleGasEvent(A, cfg, e, s.step, s.histograms);
 
   if (k == 0) {
     s.step.nullEventCount += 1;
