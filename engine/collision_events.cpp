@@ -497,16 +497,8 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     E = tab.halfMassOverCharge * kappa * g2;
   }
 
-  const double gSpeed = std::sqrt(g2);
-  // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
-  ProcessFrequencies(tab, g, E, gSpeed, A + A_PROCESS0, nuGroup);
-  tab.Touch(A_PROCESS0 + tab.nuFirst, A_PROCESS0 + tab.nuLast);
-  if (tab.superelastics)
-    tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],
-              A_PROCESS0 + tab.processCount + tab.groupLast[g]);
-
-  // The sampling of the event, which needs the frequencies but not the process: before the
-  // choice, so that the processor works on it while the choice's comparison waits.
+  // The sampling of the event (with the velocity after a runaway's replacement), all but its
+  // growth part before the frequencies, which wait on the energy's chain of operations.
   GasEventSample e;
   e.w = 1.0 / nuGas;
   e.nuGas = nuGas;
@@ -524,7 +516,20 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   e.nuRev = tab.nuRev;
   e.netGrowthRate = s.netGrowthRate;
   e.processesTallied = true;
-  SampleGasEvent(A, cfg, e, s.step, s.histograms);
+  SampleEventMoments(A, cfg, e, s.step, s.histograms);
+
+  const double gSpeed = std::sqrt(g2);
+  // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
+  ProcessFrequencies(tab, g, E, gSpeed, A + A_PROCESS0, nuGroup);
+  tab.Touch(A_PROCESS0 + tab.nuFirst, A_PROCESS0 + tab.nuLast);
+  if (tab.superelastics)
+    tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],
+              A_PROCESS0 + tab.processCount + tab.groupLast[g]);
+
+  // The growth part of the sampling needs the frequencies; like the rest of the sampling it
+  // comes before the process choice, so that the processor works on it while the choice
+  // waits on its comparison.
+  SampleGrowthMoments(A, cfg, e, s.step);
 
   // Process: forward events by cumulative frequencies, then the reverse ones.
   const int first = tab.groupFirst[g];

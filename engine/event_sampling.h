@@ -102,6 +102,18 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
     AddPair(A + HO_XL_VL_V2, ww * DoublePair{ xL, xT } * DoublePair{ vL, vT } * v2);
     AddPair(A + HO_XX_VX_V2, ww * DoublePair{ xX, t } * DoublePair{ vX, vL } * v2);
   }
+
+}
+
+// Window moments of temporal growth: the growth weight G of an event whose particle time has
+// passed one relaxation time. Needs the event's frequencies (the production rate).
+[[gnu::always_inline]] inline void SampleGrowthMoments(double* A,
+                                                        const SamplingConfig& c,
+                                                        const GasEventSample& e)
+{
+  const double w = e.w;
+  const double xL = e.x[0], xT = e.x[1], xX = e.x[2];
+  const double t = e.t;
   if (c.growthMode == 1) {
     // Growth weight: this event's net production rate (scaled from the group to the whole
     // majorant) less the ensemble's, times the event weight.
@@ -137,16 +149,10 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 
 } // namespace detail
 
-//! Samples one gas event (real or null): moments, window moments, growth weights,
-//! per-process frequencies and the fine histograms; counts it in gasEventCount and keeps its
-//! weight as lastEventWeight.
-void SampleGasEvent(double* A,
-                    const SamplingConfig& c,
-                    const GasEventSample& e,
-                    StepState& st,
-                    FineHistograms& h);
-
-[[gnu::always_inline]] inline void SampleGasEvent(double* A,
+//! The part of the sampling of a gas event that needs neither its frequencies nor its
+//! process: moments, window moments but the growth ones, the fine histograms; counts the event
+//! in gasEventCount and keeps its weight as lastEventWeight.
+[[gnu::always_inline]] inline void SampleEventMoments(double* A,
                            const SamplingConfig& c,
                            const GasEventSample& e,
                            StepState& st,
@@ -220,6 +226,36 @@ void SampleGasEvent(double* A,
 
   st.gasEventCount += 1;
   st.lastEventWeight = w;
+}
+
+//! The growth part of the sampling of a gas event (temporal growth, particle time past tau):
+//! needs the event's frequencies e.nu.
+[[gnu::always_inline]] inline void SampleGrowthMoments(double* A,
+                                                        const SamplingConfig& c,
+                                                        const GasEventSample& e,
+                                                        const StepState& st)
+{
+  if (c.growthMode == 1 && e.t > st.relaxationTime)
+    detail::SampleGrowthMoments(A, c, e);
+}
+
+//! Samples one gas event (real or null): moments, window moments, growth weights,
+//! per-process frequencies and the fine histograms; counts it in gasEventCount and keeps its
+//! weight as lastEventWeight.
+void SampleGasEvent(double* A,
+                    const SamplingConfig& c,
+                    const GasEventSample& e,
+                    StepState& st,
+                    FineHistograms& h);
+
+[[gnu::always_inline]] inline void SampleGasEvent(double* A,
+                                                   const SamplingConfig& c,
+                                                   const GasEventSample& e,
+                                                   StepState& st,
+                                                   FineHistograms& h)
+{
+  SampleEventMoments(A, c, e, st, h);
+  SampleGrowthMoments(A, c, e, st);
 }
 
 } // namespace zolt::engine
