@@ -62,6 +62,9 @@ struct EventTables
   UniformBlock uniforms;
   //! Speed intervals of the majorant table for the flights (built by RunSteps).
   SpeedIntervalIndex speedIntervals;
+  //! [J] the gas majorant plus the growth and electron-electron channels [1/s], for the
+  //! flights of one step (RunSteps).
+  double totalMajorant[MAX_TABLE_INTERVALS + 1];
 
   // ---- Run ----------------------------------------------------------------------------
   std::int32_t generator; //!< randomGenerator choice of NextUniform

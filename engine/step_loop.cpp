@@ -36,6 +36,8 @@ struct StepConstants
   int intervals;           //!< intervals of the majorant table
   const SpeedIntervalIndex* speedIntervals; //!< J of a squared speed
   const double* majorant;  //!< intervalMajorant [1/s], 1-based
+  //! [J] intervalMajorant + channels [1/s]: the total majorant, formed once per step.
+  const double* total;
   double growthChannel;    //!< [1/s]
   double channels;         //!< [1/s] growth channel plus electron-electron frequency
   double electronElectron; //!< [1/s]
@@ -65,7 +67,7 @@ double ParticleStep(EventContext& c,
       const double* v = p.v();
       J = SpeedInterval(*k.speedIntervals, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       nuGas = k.majorant[J];
-      nu = nuGas + k.channels;
+      nu = k.total[J];
       if (!(nu > 0.0) || !(nu < std::numeric_limits<double>::infinity())) {
         ++counters.stalledSteps;
         return advanced;
@@ -194,6 +196,9 @@ StepLoopCounters RunSteps(EngineState& s,
     k.growthChannel = s.growthChannelFrequency;
     k.electronElectron = s.eeCollisionFrequency;
     k.channels = k.growthChannel + k.electronElectron;
+    for (int J = 1; J <= k.intervals; ++J)
+      tab.totalMajorant[J] = k.majorant[J] + k.channels;
+    k.total = tab.totalMajorant;
 
     double advancedSum = 0.0;
     StepSums sums{}; // gathered as each particle's step ends
