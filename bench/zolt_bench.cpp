@@ -113,10 +113,8 @@ std::uint64_t DigestOfBits(const double* values, std::size_t count)
 void PrintFullResults()
 {
   for (int p = 1; p <= tables::collisionCount; ++p)
-    std::printf("inverse C%d = %.17g %.17g\n",
-                p,
-                run::inverseRates[1][p][1],
-                run::inverseRates[1][p][2]);
+    std::printf(
+      "inverse C%d = %.17g %.17g\n", p, run::inverseRates[1][p][1], run::inverseRates[1][p][2]);
   for (int s = 1; s <= tables::speciesCount; ++s)
     std::printf("energy loss %s = %.17g %.17g\n",
                 tables::species[s].speciesName.Trimmed().c_str(),
@@ -124,10 +122,12 @@ void PrintFullResults()
                 run::energyLoss[1][s][2]);
   const auto& edf = run::edfTable[1];
   const auto& vdf = run::vdfTable[1];
-  std::printf("edf_digest = %016llx\n",
-              static_cast<unsigned long long>(DigestOfBits(&edf[0][0], sizeof edf / sizeof(double))));
-  std::printf("vdf_digest = %016llx\n",
-              static_cast<unsigned long long>(DigestOfBits(&vdf[0][0], sizeof vdf / sizeof(double))));
+  std::printf(
+    "edf_digest = %016llx\n",
+    static_cast<unsigned long long>(DigestOfBits(&edf[0][0], sizeof edf / sizeof(double))));
+  std::printf(
+    "vdf_digest = %016llx\n",
+    static_cast<unsigned long long>(DigestOfBits(&vdf[0][0], sizeof vdf / sizeof(double))));
 }
 
 } // namespace
@@ -221,7 +221,8 @@ int main(int argc, char** argv)
     ZOLT_BENCH_START_PROFILE();
   for (int k = 0; k < chunks; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    engine::SimulateRunChunk(1, workFactor, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
+    engine::SimulateRunChunk(
+      1, workFactor, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
     const double chunkSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     seconds += chunkSeconds;

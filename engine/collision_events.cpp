@@ -542,8 +542,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   // Every partial remainder stays above X - choiceTotal less rounding (far below the
   // margin), so beyond it the walk would find no process: a null event. With a single
   // process the walk is one step, as quick as that test.
-  const bool walk =
-    (lo >= hi && !tab.superelastics) || !(X > tab.choiceTotal * CHOICE_MARGIN);
+  const bool walk = (lo >= hi && !tab.superelastics) || !(X > tab.choiceTotal * CHOICE_MARGIN);
   for (int j = lo; walk && j <= hi; ++j) {
     X -= tab.nu[j] * tab.lowerWeight[j];
     if (X < 0.0) {

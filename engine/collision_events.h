@@ -128,7 +128,7 @@ struct EventTables
   const std::int32_t* activeRange;
 
   // ---- Scratch of the current event and particle step ------------------------------------
-  double nu[tables::MAX_PROCESSES + 1];    //!< [1/s] nu_k of the event's group
+  double nu[tables::MAX_PROCESSES + 1]; //!< [1/s] nu_k of the event's group
   //! nu[nuFirst..nuLast] may be non-zero; every other entry is 0.
   int nuFirst;
   int nuLast;

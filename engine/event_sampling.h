@@ -39,7 +39,8 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 // frequency, each summed over its own processes (growth weight x nu_k, the weight negative
 // for attachment, so the second sum is the attachment frequency negated). Processes of zero
 // weight add nothing, so the prepared list skips them and keeps the sums' order.
-[[gnu::always_inline]] inline double ProductionRate(const SamplingConfig& c, const GasEventSample& e)
+[[gnu::always_inline]] inline double ProductionRate(const SamplingConfig& c,
+                                                    const GasEventSample& e)
 {
   const double* weight = c.processGrowthWeight;
   const double* nu = e.nu;
@@ -65,7 +66,9 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 }
 
 // Window moments of an event whose particle time has passed one relaxation time.
-[[gnu::always_inline]] inline void SampleWindowMoments(double* A, const SamplingConfig& c, const GasEventSample& e)
+[[gnu::always_inline]] inline void SampleWindowMoments(double* A,
+                                                       const SamplingConfig& c,
+                                                       const GasEventSample& e)
 {
   const double w = e.w;
   const double vL = e.v[0], vT = e.v[1], vX = e.v[2];
@@ -102,14 +105,13 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
     AddPair(A + HO_XL_VL_V2, ww * DoublePair{ xL, xT } * DoublePair{ vL, vT } * v2);
     AddPair(A + HO_XX_VX_V2, ww * DoublePair{ xX, t } * DoublePair{ vX, vL } * v2);
   }
-
 }
 
 // Window moments of temporal growth: the growth weight G of an event whose particle time has
 // passed one relaxation time. Needs the event's frequencies (the production rate).
 [[gnu::always_inline]] inline void SampleGrowthMoments(double* A,
-                                                        const SamplingConfig& c,
-                                                        const GasEventSample& e)
+                                                       const SamplingConfig& c,
+                                                       const GasEventSample& e)
 {
   const double w = e.w;
   const double xL = e.x[0], xT = e.x[1], xX = e.x[2];
@@ -125,9 +127,9 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 
     const DoublePair xLT = { xL, xT };
     const DoublePair xXt = { xX, t };
-    AddPair(A + PT_XL, DoublePair{ xL, t } * G);     // and PT_T
-    AddPair(A + PT_XL2, xLT * xLT * G / 2.0);        // and PT_XT2
-    AddPair(A + PT_XX2, xXt * xXt * G / 2.0);        // and PT_T2
+    AddPair(A + PT_XL, DoublePair{ xL, t } * G); // and PT_T
+    AddPair(A + PT_XL2, xLT * xLT * G / 2.0);    // and PT_XT2
+    AddPair(A + PT_XX2, xXt * xXt * G / 2.0);    // and PT_T2
     A[PT_T_XL] += t * xL * G;
     if (c.magneticField) {
       A[PT_XT] += xT * G;
@@ -141,8 +143,10 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
     if (c.highOrderSums) {
       const double xL2 = xL * xL;
       const double t2 = t * t;
-      AddPair(A + PT_XL3, DoublePair{ xL2, xL2 } * DoublePair{ xL, t } * G / DoublePair{ 6.0, 2.0 });
-      AddPair(A + PT_XL_T2, DoublePair{ xL, t2 } * DoublePair{ t2, t } * G / DoublePair{ 2.0, 6.0 });
+      AddPair(A + PT_XL3,
+              DoublePair{ xL2, xL2 } * DoublePair{ xL, t } * G / DoublePair{ 6.0, 2.0 });
+      AddPair(A + PT_XL_T2,
+              DoublePair{ xL, t2 } * DoublePair{ t2, t } * G / DoublePair{ 2.0, 6.0 });
     }
   }
 }
@@ -153,10 +157,10 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 //! process: moments, window moments but the growth ones, the fine histograms; counts the event
 //! in gasEventCount and keeps its weight as lastEventWeight.
 [[gnu::always_inline]] inline void SampleEventMoments(double* A,
-                           const SamplingConfig& c,
-                           const GasEventSample& e,
-                           StepState& st,
-                           FineHistograms& h)
+                                                      const SamplingConfig& c,
+                                                      const GasEventSample& e,
+                                                      StepState& st,
+                                                      FineHistograms& h)
 {
   const double w = e.w;
   const double vL = e.v[0], vT = e.v[1], vX = e.v[2];
@@ -231,9 +235,9 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 //! The growth part of the sampling of a gas event (temporal growth, particle time past tau):
 //! needs the event's frequencies e.nu.
 [[gnu::always_inline]] inline void SampleGrowthMoments(double* A,
-                                                        const SamplingConfig& c,
-                                                        const GasEventSample& e,
-                                                        const StepState& st)
+                                                       const SamplingConfig& c,
+                                                       const GasEventSample& e,
+                                                       const StepState& st)
 {
   if (c.growthMode == 1 && e.t > st.relaxationTime)
     detail::SampleGrowthMoments(A, c, e);
@@ -249,10 +253,10 @@ void SampleGasEvent(double* A,
                     FineHistograms& h);
 
 [[gnu::always_inline]] inline void SampleGasEvent(double* A,
-                                                   const SamplingConfig& c,
-                                                   const GasEventSample& e,
-                                                   StepState& st,
-                                                   FineHistograms& h)
+                                                  const SamplingConfig& c,
+                                                  const GasEventSample& e,
+                                                  StepState& st,
+                                                  FineHistograms& h)
 {
   SampleEventMoments(A, c, e, st, h);
   SampleGrowthMoments(A, c, e, st);

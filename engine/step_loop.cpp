@@ -28,14 +28,14 @@ enum class Cut
 struct StepConstants
 {
   FieldGeometry geo;
-  double omega;            //!< [rad/s]
-  double largestStep;      //!< [s]
-  double tau;              //!< [s] relaxation time: the sampling window
-  double stepSpan;         //!< [s]
-  double intervalWidth;    //!< [m/s] dv of the majorant table
-  int intervals;           //!< intervals of the majorant table
+  double omega;                             //!< [rad/s]
+  double largestStep;                       //!< [s]
+  double tau;                               //!< [s] relaxation time: the sampling window
+  double stepSpan;                          //!< [s]
+  double intervalWidth;                     //!< [m/s] dv of the majorant table
+  int intervals;                            //!< intervals of the majorant table
   const SpeedIntervalIndex* speedIntervals; //!< J of a squared speed
-  const double* majorant;  //!< intervalMajorant [1/s], 1-based
+  const double* majorant;                   //!< intervalMajorant [1/s], 1-based
   //! [J] intervalMajorant + channels [1/s]: the total majorant, formed once per step.
   const double* total;
   double growthChannel;    //!< [1/s]

@@ -106,8 +106,7 @@ template<class T>
   const T hz = 0.5 * z.hi;
   const T w = 1.0 - hz;
   // cos(x + y) = 1 - x^2/2 + x^4 C(x^2) - x y
-  const T lo =
-    ((1.0 - w) - hz) + (z.hi * z.hi * Polynomial(COS_C, z.hi) - (x * y + 0.5 * z.lo));
+  const T lo = ((1.0 - w) - hz) + (z.hi * z.hi * Polynomial(COS_C, z.hi) - (x * y + 0.5 * z.lo));
   return { w, lo };
 }
 
@@ -231,9 +230,9 @@ inline bool IsTinyOrNotFinite(double ax)
 //! argument outside the common case (tiny, not finite, beyond 2^20, or close to a multiple of
 //! pi/2) sends both through InlineSinCos.
 [[gnu::always_inline]] inline void InlineSinCos2(double x0,
-                                                   double x1,
-                                                   SineCosine& out0,
-                                                   SineCosine& out1)
+                                                 double x1,
+                                                 SineCosine& out0,
+                                                 SineCosine& out1)
 {
   using namespace detail;
   const double a0 = std::fabs(x0);

@@ -572,7 +572,8 @@ TEST_F(EventTest, FrequenciesOfProcessesWithoutCrossSectionAreZero)
 {
   ClearGas();
   AddSpecies("X");
-  AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 10, 8e-20 }, { 1e4, 8e-20 } }, 5.0);
+  AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 10, 8e-20 }, { 1e4, 8e-20 } }, 5.0);
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-4);
   AddProcess(tables::KIND_IONIZATION, 1, { { 0, 0 }, { 12, 0 }, { 1e4, 5e-20 } }, 12.0);
   Prepare(ColdConditions());

@@ -221,15 +221,18 @@ TEST(EnergyGridTest, ActiveProcessesPerInterval)
 {
   ClearGas();
   AddSpecies("A");
-  AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 10, 1e-20 }, { 1e4, 1e-20 } }, 5.0);
-  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1, 0 }, { 2, 2e-20 }, { 1e4, 2e-20 } }, 0.0, 1e-4);
-  AddProcess(tables::KIND_IONIZATION, 1, { { 0, 0 }, { 20, 0 }, { 30, 1e-20 }, { 1e4, 1e-20 } }, 20.0);
+  AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 10, 1e-20 }, { 1e4, 1e-20 } }, 5.0);
+  AddProcess(
+    tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1, 0 }, { 2, 2e-20 }, { 1e4, 2e-20 } }, 0.0, 1e-4);
+  AddProcess(
+    tables::KIND_IONIZATION, 1, { { 0, 0 }, { 20, 0 }, { 30, 1e-20 }, { 1e4, 1e-20 } }, 20.0);
   EngineState& s = FreshState();
   SetUpRun(s, PlainConditions());
   ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 1, 2, 5, 10, 20, 30, 1e4 }));
   const std::vector<std::int32_t> expected = {
-    2, 0, // 0..1 eV: nothing (lowest above highest)
-    2, 2, // 1..2: the elastic cross section from 2 eV on
+    2, 0,             // 0..1 eV: nothing (lowest above highest)
+    2, 2,             // 1..2: the elastic cross section from 2 eV on
     2, 2, 1, 2, 1, 2, // 2..5, 5..10, 10..20
     1, 3, 1, 3,       // 20..30, 30..1e4
   };

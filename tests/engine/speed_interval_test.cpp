@@ -24,7 +24,8 @@ TEST(SpeedIntervalTest, IndexGivesTheFormulasInterval)
   const double inf = std::numeric_limits<double>::infinity();
   auto x = std::make_unique<SpeedIntervalIndex>();
   std::mt19937_64 random(5);
-  for (const Case c : { Case{ 9.377e4, 200 }, Case{ 1.0, 1000 }, Case{ 3.3e-3, 7 }, Case{ 1e6, 1 } }) {
+  for (const Case c :
+       { Case{ 9.377e4, 200 }, Case{ 1.0, 1000 }, Case{ 3.3e-3, 7 }, Case{ 1e6, 1 } }) {
     SCOPED_TRACE(c.width);
     BuildSpeedIntervalIndex(*x, c.width, c.count);
     ASSERT_TRUE(x->valid);
@@ -33,8 +34,8 @@ TEST(SpeedIntervalTest, IndexGivesTheFormulasInterval)
         << std::hexfloat << v2;
     };
     for (int j = 1; j < c.count; ++j)
-      for (double v2 : { x->stepUp[j], std::nextafter(x->stepUp[j], 0.0),
-                         std::nextafter(x->stepUp[j], inf) })
+      for (double v2 :
+           { x->stepUp[j], std::nextafter(x->stepUp[j], 0.0), std::nextafter(x->stepUp[j], inf) })
         check(v2);
     const double top = (c.count * c.width) * (c.count * c.width);
     for (int n = 0; n < 20000; ++n) {

@@ -216,9 +216,24 @@ TEST(ElementaryFunctionsTest, SinCosGivesTheBitsOfSinAndCos)
 TEST(ElementaryFunctionsTest, PairFormsGiveTheBitsOfSingleCalls)
 {
   const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-  const std::vector<double> special = { 0.0, -0.0, 0x1p-30, -0x1p-1070, 1.0, 0.9375, 1.0625,
-                                        0.99, INF, -INF, NAN_VALUE, -1.0, 0x1p-1030, DBL_MIN,
-                                        1e300, 0x1p20, 1.5707963267948966, 3.141592653589793 };
+  const std::vector<double> special = { 0.0,
+                                        -0.0,
+                                        0x1p-30,
+                                        -0x1p-1070,
+                                        1.0,
+                                        0.9375,
+                                        1.0625,
+                                        0.99,
+                                        INF,
+                                        -INF,
+                                        NAN_VALUE,
+                                        -1.0,
+                                        0x1p-1030,
+                                        DBL_MIN,
+                                        1e300,
+                                        0x1p20,
+                                        1.5707963267948966,
+                                        3.141592653589793 };
   std::vector<Range> angles = AngleRanges();
   std::vector<Range> logs = {
     { "u in (0, 1)", [](Inputs& in) { return in.Unit(); } },
