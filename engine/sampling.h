@@ -11,9 +11,9 @@
 //     (records in order 1..Np)
 //     every flight:  AddFlightDisplacement (DC) or AddFlightPhaseIntegrals (AC)
 //     flight cut at the sampling instant: MoveSlidingReference
-//     every gas event (real or null), after the process choice, before the velocity
-//       changes: SampleGasEvent of engine/event_sampling.h (also counts gasEventCount;
-//       the caller counts null events)
+//     every gas event (real or null), before the velocity changes: SampleGasEvent of
+//       engine/event_sampling.h (also counts gasEventCount; the caller counts null events),
+//       or its two parts SampleEventMoments and SampleGrowthMoments
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
