@@ -10,6 +10,7 @@
 // results.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +58,11 @@ std::vector<std::string> SplitList(const std::string& s)
                "  [--sharing eV] [--scattering 11] [--sharing-model 1] [--growth 1]\n"
                "  [--particles 400] [--relaxation 1] [--min-time 20] [--max-energy eV]\n"
                "  [--intervals 200] [--generator 4] [--align 0] [--seed N] [--chunks N]\n"
+               "  [--work 1] (work factor of every chunk: about 1e6 x work gas events)\n"
                "  [--save FILE [--layout 1..4]]\n"
-               "  [--digits 6] (significant digits of the results; 17 shows every bit)\n",
+               "  [--digits 6] (significant digits of the results; 17 shows every bit, and\n"
+               "   then also the inverse rates, the energy losses and digests of the EDF and\n"
+               "   VDF tables)\n",
                message);
   std::exit(2);
 }
@@ -87,6 +91,43 @@ void SaveRun(const std::string& fileName, int layout)
     std::exit(1);
   }
   std::printf("save_seconds = %.3f\n", seconds);
+}
+
+//! FNV-1a digest of the bits of `count` doubles: any change of any bit changes it.
+std::uint64_t DigestOfBits(const double* values, std::size_t count)
+{
+  std::uint64_t h = 14695981039346656037ULL;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    for (int b = 0; b < 8; ++b) {
+      h ^= (bits >> (8 * b)) & 0xFF;
+      h *= 1099511628211ULL;
+    }
+  }
+  return h;
+}
+
+//! What --digits 17 adds to the results: the inverse rate coefficients, the energy-loss
+//! coefficients, and one digest for each of run 1's EDF and VDF tables.
+void PrintFullResults()
+{
+  for (int p = 1; p <= tables::collisionCount; ++p)
+    std::printf(
+      "inverse C%d = %.17g %.17g\n", p, run::inverseRates[1][p][1], run::inverseRates[1][p][2]);
+  for (int s = 1; s <= tables::speciesCount; ++s)
+    std::printf("energy loss %s = %.17g %.17g\n",
+                tables::species[s].speciesName.Trimmed().c_str(),
+                run::energyLoss[1][s][1],
+                run::energyLoss[1][s][2]);
+  const auto& edf = run::edfTable[1];
+  const auto& vdf = run::vdfTable[1];
+  std::printf(
+    "edf_digest = %016llx\n",
+    static_cast<unsigned long long>(DigestOfBits(&edf[0][0], sizeof edf / sizeof(double))));
+  std::printf(
+    "vdf_digest = %016llx\n",
+    static_cast<unsigned long long>(DigestOfBits(&vdf[0][0], sizeof vdf / sizeof(double))));
 }
 
 } // namespace
@@ -165,6 +206,7 @@ int main(int argc, char** argv)
                               std::int32_t(1 + seed % 2147483561),
                               std::int32_t(1 + (seed * 7919) % 2147483397));
   const int chunks = integer("chunks", 10);
+  const double workFactor = number("work", 1.0);
 
   // Every chunk is timed: the longest one is how long Stop may wait; the chunks after the first
   // (which also sets the run up) give the steady cost per event.
@@ -179,7 +221,8 @@ int main(int argc, char** argv)
     ZOLT_BENCH_START_PROFILE();
   for (int k = 0; k < chunks; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    engine::SimulateRunChunk(1, 1.0, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
+    engine::SimulateRunChunk(
+      1, workFactor, k == 0 ? engine::MODE_NEW_RUN : engine::MODE_CONTINUE, status);
     const double chunkSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     seconds += chunkSeconds;
@@ -214,6 +257,8 @@ int main(int argc, char** argv)
                 run::rateCoefficients[1][p][1],
                 errorDigits,
                 run::rateCoefficients[1][p][2]);
+  if (digits >= 17)
+    PrintFullResults();
   const auto events = engine::engineState.step.gasEventCount;
   std::printf("status = %d\n", int(run::resultTable[1][run::RQ_STATUS]));
   std::printf("gas_events = %lld\n", static_cast<long long>(events));

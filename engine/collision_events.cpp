@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/double_pair.h"
+#include "engine/event_sampling.h"
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"
@@ -128,6 +129,7 @@ void PrepareEventTables(EventTables& tab,
   const run::RunConditions& c = s.conditions;
 
   tab.generator = c.randomGenerator;
+  tab.uniforms = UniformBlock{};
   const int np = std::clamp(s.setUpCollisionCount, 0, tables::MAX_PROCESSES);
   tab.processCount = np;
   tab.groupCount = std::clamp(s.targetGroupCount, 0, MAX_GROUPS);
@@ -155,6 +157,8 @@ void PrepareEventTables(EventTables& tab,
     tab.nu[k] = 0.0;
     tab.nuRev[k] = 0.0;
   }
+  tab.nuFirst = 1;
+  tab.nuLast = 0;
   for (int k = 1; k <= np; ++k) {
     const std::int32_t kind = s.processKind[k];
     tab.kind[k] = kind;
@@ -189,7 +193,6 @@ void PrepareEventTables(EventTables& tab,
     const double R = s.groupMassRatio[g];
     tab.groupKappa[g] = R > 0.0 ? 1.0 / (R + 1.0) : 1.0;
     tab.groupRootKappa[g] = std::sqrt(tab.groupKappa[g]);
-    tab.groupRootEnergy[g] = std::sqrt(tab.halfMassOverCharge * tab.groupKappa[g]);
     const double sigma = s.groupThermalSpeed[g];
     tab.groupThermalSpeed[g] = R > 0.0 && std::isfinite(sigma) ? sigma : 0.0;
     for (int k = tab.groupFirst[g]; k <= tab.groupLast[g]; ++k) {
@@ -200,11 +203,13 @@ void PrepareEventTables(EventTables& tab,
     }
     tab.groupAnalyticEnd[g] = analyticEnd;
     tab.groupElasticEnd[g] = elasticEnd;
+    tab.groupScreened[g] =
+      tab.elasticModel == 2 && elasticEnd > (g == 1 ? 0 : tab.groupElasticEnd[g - 1]);
   }
   tab.groupAnalyticEnd[0] = 0;
   tab.groupElasticEnd[0] = 0;
 
-  // The grid and its index: bucket b covers sqrt(E) from b / scale on.
+  // The grid.
   tab.grid = s.mergedEnergyGrid.empty() ? nullptr : s.mergedEnergyGrid.data();
   tab.gridCount = tab.grid ? s.gridPointCount : 0;
   tab.stride = s.nSigmaStride;
@@ -212,38 +217,28 @@ void PrepareEventTables(EventTables& tab,
   tab.nSigmaReverse = tab.superelastics ? s.nSigmaReverseTable.data() : nullptr;
   if (!tab.nSigma || tab.stride < np)
     tab.gridCount = 0;
-  tab.bucketCount = 1;
-  tab.bucketsPerRootEnergy = 0.0;
-  tab.bucketStart[0] = 1;
-  if (tab.gridCount >= 2) {
-    const double top = tab.grid[tab.gridCount];
-    tab.bucketCount = std::clamp(32 * tab.gridCount, 4096, MAX_ENERGY_BUCKETS);
-    tab.bucketsPerRootEnergy = top > 0.0 ? tab.bucketCount / std::sqrt(top) : 0.0;
-    int i = 1;
-    for (int b = 0; b < tab.bucketCount; ++b) {
-      const double root = tab.bucketsPerRootEnergy > 0.0 ? b / tab.bucketsPerRootEnergy : 0.0;
-      const double e = root * root;
-      while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
-        ++i;
-      tab.bucketStart[b] = i;
-    }
+  tab.activeRange =
+    tab.gridCount >= 2 && s.activeProcessRange.size() == std::size_t(tab.gridCount - 1) * 2
+      ? s.activeProcessRange.data()
+      : nullptr;
+  // The index: bucket b starts at the energy whose high bits are b (bucket 0 at 0).
+  for (int b = 0, i = 1; b < ENERGY_BUCKETS; ++b) {
+    constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
+    constexpr std::uint64_t FIRST = std::uint64_t(1023 + LOWEST_BUCKET_OCTAVE)
+                                    << ENERGY_BUCKET_BITS;
+    const double e = b == 0 ? 0.0 : std::bit_cast<double>((FIRST + std::uint64_t(b)) << SHIFT);
+    while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
+      ++i;
+    tab.bucketStart[b] = i;
   }
 }
 
-int GridInterval(const EventTables& tab, double E, double rootE)
+double DrawOutsideBlock(EventContext& c)
 {
-  const double q = rootE * tab.bucketsPerRootEnergy;
-  int b = tab.bucketCount - 1;
-  if (q < double(tab.bucketCount))
-    b = q > 0.0 ? int(q) : 0;
-  int i = tab.bucketStart[b];
-  const double* grid = tab.grid;
-  const int last = tab.gridCount - 1;
-  while (i < last && E > grid[i + 1])
-    ++i;
-  while (i >= 2 && E < grid[i])
-    --i;
-  return i;
+  if (c.tab.uniforms.stream)
+    return RefillUniformBlock(c.tab.uniforms);
+  NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
+  return c.s.uniformValue;
 }
 
 double ScreeningParameter(double screeningEnergy, double energy)
@@ -275,7 +270,6 @@ double CoulombCrossSectionRatio(double x)
 void ProcessFrequencies(EventTables& tab,
                         int g,
                         double E,
-                        double rootE,
                         double gSpeed,
                         double* tally,
                         double nuGroup)
@@ -290,16 +284,36 @@ void ProcessFrequencies(EventTables& tab,
     for (int k = first; k <= last; ++k)
       nu[k] = 0.0;
     AddQuotientRange(tally, nu, nuGroup, first, last);
+    tab.nuFirst = std::min(tab.nuFirst, first);
+    tab.nuLast = std::max(tab.nuLast, last);
     return;
   }
   const bool analytic = tab.analytic;
-  const bool screened =
-    tab.elasticModel == 2 && tab.groupElasticEnd[g] > tab.groupElasticEnd[g - 1];
+  const bool screened = tab.groupScreened[g];
   // The tallies ride along in the row loop when nothing below changes nu.
   const bool tallyInLoop = !analytic && !screened;
-  const int i = GridInterval(tab, E, rootE);
+  const int i = GridInterval(tab, E);
   const double f = (E - tab.grid[i]) / (tab.grid[i + 1] - tab.grid[i]);
   const double f0 = 1.0 - f;
+
+  // The processes whose cross section is 0 at both ends of the interval have nu_k = 0 (f, f0
+  // and gSpeed finite): their tallies gain nothing and the choice passes them by, so only
+  // lo..hi are computed, and every other nu_k of the group is 0 from an earlier event.
+  int lo = first;
+  int hi = last;
+  if (tab.activeRange && tallyInLoop && std::abs(f) <= DBL_MAX) {
+    lo = std::max(first, int(tab.activeRange[2 * (i - 1)]));
+    hi = std::min(last, int(tab.activeRange[2 * (i - 1) + 1]));
+  }
+  if (tab.nuFirst < lo || tab.nuLast > hi) {
+    for (int k = tab.nuFirst; k <= std::min(tab.nuLast, lo - 1); ++k)
+      nu[k] = 0.0;
+    for (int k = std::max(tab.nuFirst, hi + 1); k <= tab.nuLast; ++k)
+      nu[k] = 0.0;
+  }
+  tab.nuFirst = lo;
+  tab.nuLast = hi;
+
   // Rows i and i + 1, indexed by process number.
   const double* r0 = tab.nSigma + std::ptrdiff_t(i - 1) * tab.stride - 1;
   const double* r1 = r0 + tab.stride;
@@ -311,8 +325,8 @@ void ProcessFrequencies(EventTables& tab,
   const DoublePair speedPair = { gSpeed, gSpeed };
   const DoublePair nuGroupPair = { nuGroup, nuGroup };
   DoublePair sums = { 0.0, 0.0 };
-  int k0 = first;
-  for (; k0 < last; k0 += 2) {
+  int k0 = lo;
+  for (; k0 < hi; k0 += 2) {
     const DoublePair ab = speedPair * (f0Pair * LoadPair(r0 + k0) + fPair * LoadPair(r1 + k0));
     StorePair(nu + k0, ab);
     sums += AbsPair(ab * LoadPair(W + k0));
@@ -321,7 +335,7 @@ void ProcessFrequencies(EventTables& tab,
   }
   double s0 = sums[0];
   const double s1 = sums[1];
-  if (k0 == last) {
+  if (k0 == hi) {
     const double a = gSpeed * (f0 * r0[k0] + f * r1[k0]);
     nu[k0] = a;
     s0 += std::abs(a * W[k0]);
@@ -380,7 +394,7 @@ void DrawIsotropic(EventContext& c, double speed, double d[3])
   const double r2 = Draw(c);
   const double st = 2.0 * std::sqrt(PositivePart(r * (1.0 - r)));
   d[0] = speed * (1.0 - 2.0 * r);
-  const numerics::SineCosine turn = numerics::SinCos(TWO_PI * r2);
+  const numerics::SineCosine turn = numerics::InlineSinCos(TWO_PI * r2);
   d[1] = speed * (st * turn.sin);
   d[2] = speed * (st * turn.cos);
 }
@@ -449,12 +463,16 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     const double r3 = Draw(c);
     const double r4 = Draw(c);
     const double sigma = tab.groupThermalSpeed[g];
-    const double a = std::sqrt(MinusLog(r1));
-    const double b = std::sqrt(MinusLog(r3));
-    const numerics::SineCosine turn = numerics::SinCos(TWO_PI * r2);
+    // -ln r1 and -ln r3, sin and cos of 2 pi r2 and 2 pi r4, two at a time.
+    double log1, log3;
+    numerics::InlineLog2(UniformForLog(r1), UniformForLog(r3), log1, log3);
+    const double a = std::sqrt(-log1);
+    const double b = std::sqrt(-log3);
+    numerics::SineCosine turn, turn4;
+    numerics::InlineSinCos2(TWO_PI * r2, TWO_PI * r4, turn, turn4);
     V[0] = sigma * (a * turn.sin);
     V[1] = sigma * (a * turn.cos);
-    V[2] = sigma * (b * numerics::Sin(TWO_PI * r4));
+    V[2] = sigma * (b * turn4.sin);
   }
 
   double* v = p.v();
@@ -479,19 +497,53 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
     E = tab.halfMassOverCharge * kappa * g2;
   }
 
+  // The sampling of the event (with the velocity after a runaway's replacement), all but its
+  // growth part before the frequencies, which wait on the energy's chain of operations.
+  GasEventSample e;
+  e.w = 1.0 / nuGas;
+  e.nuGas = nuGas;
+  e.nuGroup = nuGroup;
+  for (int a = 0; a < 3; ++a) {
+    e.v[a] = v[a];
+    e.x[a] = p.word[W_XL + a];
+  }
+  e.t = p.word[W_TIME];
+  e.sinPhi = p.sinPhi;
+  e.cosPhi = p.cosPhi;
+  e.firstProcess = tab.groupFirst[g];
+  e.lastProcess = tab.groupLast[g];
+  e.nu = tab.nu;
+  e.nuRev = tab.nuRev;
+  e.netGrowthRate = s.netGrowthRate;
+  e.processesTallied = true;
+  SampleEventMoments(A, cfg, e, s.step, s.histograms);
+
   const double gSpeed = std::sqrt(g2);
   // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
-  ProcessFrequencies(tab, g, E, gSpeed * tab.groupRootEnergy[g], gSpeed, A + A_PROCESS0, nuGroup);
+  ProcessFrequencies(tab, g, E, gSpeed, A + A_PROCESS0, nuGroup);
+  tab.Touch(A_PROCESS0 + tab.nuFirst, A_PROCESS0 + tab.nuLast);
+  if (tab.superelastics)
+    tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],
+              A_PROCESS0 + tab.processCount + tab.groupLast[g]);
+
+  // The growth part of the sampling needs the frequencies; like the rest of the sampling it
+  // comes before the process choice, so that the processor works on it while the choice
+  // waits on its comparison.
+  SampleGrowthMoments(A, cfg, e, s.step);
 
   // Process: forward events by cumulative frequencies, then the reverse ones.
   const int first = tab.groupFirst[g];
   const int last = tab.groupLast[g];
   int k = 0;
   bool reverse = false;
+  // The processes outside nuFirst..nuLast have nu_k = 0: the walk passes them unchanged.
+  const int lo = std::max(first, tab.nuFirst);
+  const int hi = std::min(last, tab.nuLast);
   // Every partial remainder stays above X - choiceTotal less rounding (far below the
-  // margin), so beyond it the walk would find no process: a null event.
-  const bool walk = !(X > tab.choiceTotal * CHOICE_MARGIN);
-  for (int j = first; walk && j <= last; ++j) {
+  // margin), so beyond it the walk would find no process: a null event. With a single
+  // process the walk is one step, as quick as that test.
+  const bool walk = (lo >= hi && !tab.superelastics) || !(X > tab.choiceTotal * CHOICE_MARGIN);
+  for (int j = lo; walk && j <= hi; ++j) {
     X -= tab.nu[j] * tab.lowerWeight[j];
     if (X < 0.0) {
       k = j;
@@ -510,25 +562,6 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
       }
     }
   }
-
-  GasEventSample e;
-  e.w = 1.0 / nuGas;
-  e.nuGas = nuGas;
-  e.nuGroup = nuGroup;
-  for (int a = 0; a < 3; ++a) {
-    e.v[a] = v[a];
-    e.x[a] = p.word[W_XL + a];
-  }
-  e.t = p.word[W_TIME];
-  e.sinPhi = p.sinPhi;
-  e.cosPhi = p.cosPhi;
-  e.firstProcess = first;
-  e.lastProcess = last;
-  e.nu = tab.nu;
-  e.nuRev = tab.nuRev;
-  e.netGrowthRate = s.netGrowthRate;
-  e.processesTallied = true;
-  SampleGasEvent(A, cfg, e, s.step, s.histograms);
 
   if (k == 0) {
     s.step.nullEventCount += 1;
@@ -604,6 +637,8 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
 
   const double D = kappa * 2.0 * eps * ELEMENTARY_CHARGE_C / tab.particleMass;
   TallyCollision(A, cfg, delta, D, tab.species[k]);
+  const int speciesTally = A_PROCESS0 + 2 * cfg.processCount + tab.species[k];
+  tab.Touch(speciesTally, speciesTally);
   return { k, reverse };
 }
 

@@ -9,6 +9,7 @@
 #ifndef ZOLT_ENGINE_COLLISION_EVENTS_H
 #define ZOLT_ENGINE_COLLISION_EVENTS_H
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -16,14 +17,21 @@
 #include "engine/engine_state.h"
 #include "engine/loaded_gas.h"
 #include "engine/random_generators.h"
-#include "numerics/elementary.h"
+#include "engine/speed_interval.h"
+#include "numerics/elementary_inline.h"
 
 namespace zolt::engine {
 
 // ---- Capacities --------------------------------------------------------------------------
 
-//! Buckets of the energy-to-grid-interval index (uniform in the square root of the energy).
-constexpr int MAX_ENERGY_BUCKETS = 65536;
+//! The energy-to-grid-interval index: 2^ENERGY_BUCKET_BITS buckets per octave of energy from
+//! 2^LOWEST_BUCKET_OCTAVE eV (bucket 0 also takes everything below) to 2^HIGHEST_BUCKET_OCTAVE
+//! eV, above the energy cap (the last bucket takes everything above). A bucket is the high
+//! bits of the energy as a double, so finding it takes no arithmetic on the energy.
+constexpr int ENERGY_BUCKET_BITS = 7;
+constexpr int LOWEST_BUCKET_OCTAVE = -24;
+constexpr int HIGHEST_BUCKET_OCTAVE = 14;
+constexpr int ENERGY_BUCKETS = (HIGHEST_BUCKET_OCTAVE - LOWEST_BUCKET_OCTAVE) << ENERGY_BUCKET_BITS;
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -40,7 +48,7 @@ struct ParticleState
   //! sin and cos of the AC phase word, as the flights and the events read them.
   void RefreshPhase()
   {
-    const numerics::SineCosine phase = numerics::SinCos(word[W_PHASE]);
+    const numerics::SineCosine phase = numerics::InlineSinCos(word[W_PHASE]);
     sinPhi = phase.sin;
     cosPhi = phase.cos;
   }
@@ -49,6 +57,15 @@ struct ParticleState
 //! What the events of one call read besides the particle; built by PrepareEventTables.
 struct EventTables
 {
+  //! The run generator's numbers drawn ahead, within RunSteps only (off elsewhere). First, so
+  //! that the event loop reaches its counters with short displacements.
+  UniformBlock uniforms;
+  //! Speed intervals of the majorant table for the flights (built by RunSteps).
+  SpeedIntervalIndex speedIntervals;
+  //! [J] the gas majorant plus the growth and electron-electron channels [1/s], for the
+  //! flights of one step (RunSteps).
+  double totalMajorant[MAX_TABLE_INTERVALS + 1];
+
   // ---- Run ----------------------------------------------------------------------------
   std::int32_t generator; //!< randomGenerator choice of NextUniform
   int processCount;       //!< np of the set-up
@@ -77,10 +94,10 @@ struct EventTables
   int groupLast[MAX_GROUPS + 1];
   double groupKappa[MAX_GROUPS + 1];        //!< 1 / (R + 1) = M / (m + M)
   double groupRootKappa[MAX_GROUPS + 1];    //!< sqrt(kappa)
-  double groupRootEnergy[MAX_GROUPS + 1];   //!< sqrt(0.5 m kappa / e): sqrt(E) per |g|
   double groupThermalSpeed[MAX_GROUPS + 1]; //!< [m/s] sigma of the target velocity
   int groupAnalyticEnd[MAX_GROUPS + 1];     //!< analyticList[..end) of the group
   int groupElasticEnd[MAX_GROUPS + 1];      //!< elasticList[..end) of the group
+  bool groupScreened[MAX_GROUPS + 1];       //!< elastic model 2 and kind-0 processes in the group
   int analyticList[tables::MAX_PROCESSES];  //!< analytic processes, by group
   int elasticList[tables::MAX_PROCESSES];   //!< kind-0 processes, by group
 
@@ -103,19 +120,41 @@ struct EventTables
   const double* nSigma;        //!< row-major [point][process], process fastest
   const double* nSigmaReverse; //!< likewise; only with superelastics
   int stride;                  //!< processes per row
-  int bucketCount;
-  double bucketsPerRootEnergy; //!< [eV^-1/2]
   //! [bucket] the highest grid interval i (1..gridCount-1) with grid[i] at or below the
-  //! bucket's lowest energy.
-  std::int32_t bucketStart[MAX_ENERGY_BUCKETS];
+  //! bucket's lowest energy (EnergyBucket).
+  std::int32_t bucketStart[ENERGY_BUCKETS];
+  //! activeProcessRange of the set-up (pairs per grid interval), or null: every process of a
+  //! group is then computed at every event.
+  const std::int32_t* activeRange;
 
   // ---- Scratch of the current event and particle step ------------------------------------
-  double nu[tables::MAX_PROCESSES + 1];    //!< [1/s] nu_k of the event's group
+  double nu[tables::MAX_PROCESSES + 1]; //!< [1/s] nu_k of the event's group
+  //! nu[nuFirst..nuLast] may be non-zero; every other entry is 0.
+  int nuFirst;
+  int nuLast;
   double nuRev[tables::MAX_PROCESSES + 1]; //!< [1/s] reverse frequencies
   //! [1/s] sum over the group of |nu_k W_k| and |nuRev_k W'_k|: a remainder above their sum
   //! (with a margin for rounding) is a null event without walking the processes.
   double choiceTotal;
   double tallies[MAX_TALLY_COUNT + 1]; //!< per-step scratch tallies A0..AM
+  //! The scratch tallies from A60 on that the current particle's step may have changed, in
+  //! two ranges (the process blocks, then the species block); the others are 0.
+  TallyRanges touched;
+
+  //! Marks scratch tallies A[from..to] of one block (from >= A60) as changed.
+  void Touch(int from, int to)
+  {
+    const int r = from > A_PROCESS0 + 2 * processCount ? 1 : 0;
+    touched.from[r] = from < touched.from[r] ? from : touched.from[r];
+    touched.to[r] = to > touched.to[r] ? to : touched.to[r];
+  }
+  //! Nothing touched: the state after the scratch has been added and cleared.
+  void ClearTouched()
+  {
+    touched.count = 2;
+    touched.from[0] = touched.from[1] = MAX_TALLY_COUNT + 1;
+    touched.to[0] = touched.to[1] = 0;
+  }
 };
 
 //! The state an event works on: the engine, the generators, the call's tables and the current
@@ -145,10 +184,17 @@ void PrepareEventTables(EventTables& tab,
                         const LoadedGas& gas,
                         double beamCutoffEnergy);
 
-//! -ln r for a uniform number; 0 (or a non-number) counts as the smallest positive double.
+//! A uniform number as the logarithm takes it: 0 (or a non-number) counts as the smallest
+//! positive double.
+inline double UniformForLog(double r)
+{
+  return r > DBL_MIN ? r : DBL_MIN;
+}
+
+//! -ln r for a uniform number (UniformForLog).
 inline double MinusLog(double r)
 {
-  return -numerics::Log(r > DBL_MIN ? r : DBL_MIN);
+  return -numerics::InlineLog(UniformForLog(r));
 }
 
 inline double Norm2(const double* a)
@@ -156,16 +202,42 @@ inline double Norm2(const double* a)
   return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
 }
 
-//! One uniform number of the run's generator (kept in s.uniformValue as NextUniform wants).
-inline double Draw(EventContext& c)
+//! Draw's way when the block is used up or there is none.
+double DrawOutsideBlock(EventContext& c);
+
+//! One uniform number of the run's generator, from the block drawn ahead when the step loop
+//! has one (s.uniformValue, NextUniform's variable, then gets the last number when the block
+//! is settled), else from NextUniform into s.uniformValue.
+[[gnu::always_inline]] inline double Draw(EventContext& c)
 {
-  NextUniform(c.rng, c.tab.generator, c.s.uniformValue);
-  return c.s.uniformValue;
+  UniformBlock& u = c.tab.uniforms;
+  if (u.next < u.count)
+    return u.value[u.next++];
+  return DrawOutsideBlock(c);
 }
 
-//! Grid interval i (1..gridCount-1) of a centre-of-mass energy E with rootE = sqrt(E):
-//! grid[i] <= E <= grid[i+1] inside the grid, 1 below it, gridCount-1 above it.
-int GridInterval(const EventTables& tab, double E, double rootE);
+//! The bucket of energy E >= 0 [eV] in bucketStart.
+inline int EnergyBucket(double E)
+{
+  constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
+  constexpr std::int64_t FIRST = std::int64_t(1023 + LOWEST_BUCKET_OCTAVE) << ENERGY_BUCKET_BITS;
+  const std::int64_t b = std::int64_t(std::bit_cast<std::uint64_t>(E) >> SHIFT) - FIRST;
+  return b < 0 ? 0 : b < ENERGY_BUCKETS ? int(b) : ENERGY_BUCKETS - 1;
+}
+
+//! Grid interval i (1..gridCount-1) of a centre-of-mass energy E: grid[i] <= E <= grid[i+1]
+//! inside the grid, gridCount-1 above it.
+inline int GridInterval(const EventTables& tab, double E)
+{
+  int i = tab.bucketStart[EnergyBucket(E)];
+  const double* grid = tab.grid;
+  const int last = tab.gridCount - 1;
+  while (i < last && E > grid[i + 1])
+    ++i;
+  while (i >= 2 && E < grid[i])
+    --i;
+  return i;
+}
 
 //! Fills tab.nu (and with superelastics tab.nuRev) for the processes of group g at
 //! centre-of-mass energy E [eV] and relative speed gSpeed [m/s], and tab.choiceTotal; adds the
@@ -174,7 +246,6 @@ int GridInterval(const EventTables& tab, double E, double rootE);
 void ProcessFrequencies(EventTables& tab,
                         int g,
                         double E,
-                        double rootE,
                         double gSpeed,
                         double* tally,
                         double nuGroup);

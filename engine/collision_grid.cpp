@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "numerics/elementary.h"
@@ -375,12 +376,40 @@ void ReduceEffectiveToElastic(EngineState& s, const LoadedGas& gas)
   }
 }
 
+void FindActiveProcesses(EngineState& s)
+{
+  const int points = s.gridPointCount;
+  const int np = s.nSigmaStride;
+  s.activeProcessRange.assign(std::size_t(std::max(points - 1, 0)) * 2, 0);
+  if (s.nSigmaTable.size() < std::size_t(std::max(points, 0)) * std::size_t(np))
+    return s.activeProcessRange.clear();
+  // Row i's lowest and highest non-zero process, then the union of two neighbouring rows.
+  auto rowRange = [&](int i) {
+    int lowest = np + 1;
+    int highest = 0;
+    for (int k = 1; k <= np; ++k)
+      if (NSigma(s, i, k) != 0.0) {
+        lowest = std::min(lowest, k);
+        highest = k;
+      }
+    return std::pair<int, int>(lowest, highest);
+  };
+  std::pair<int, int> lower = rowRange(1);
+  for (int i = 1; i < points; ++i) {
+    const std::pair<int, int> upper = rowRange(i + 1);
+    s.activeProcessRange[2 * std::size_t(i - 1)] = std::min(lower.first, upper.first);
+    s.activeProcessRange[2 * std::size_t(i - 1) + 1] = std::max(lower.second, upper.second);
+    lower = upper;
+  }
+}
+
 void SetUpCollisionTables(EngineState& s, LoadedGas& gas)
 {
   ComputeStateWeights(s, gas);
   BuildTargetGroups(s, gas);
   BuildEnergyGrid(s, gas);
   ReduceEffectiveToElastic(s, gas);
+  FindActiveProcesses(s);
 }
 
 } // namespace zolt::engine

@@ -28,6 +28,10 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas);
 //! the species' other processes, never below 0.
 void ReduceEffectiveToElastic(EngineState& s, const LoadedGas& gas);
 
+//! activeProcessRange from nSigmaTable: per grid interval, the processes with a non-zero
+//! cross section at either end.
+void FindActiveProcesses(EngineState& s);
+
 //! The whole set-up of the collision tables, in order.
 void SetUpCollisionTables(EngineState& s, LoadedGas& gas);
 

@@ -23,14 +23,21 @@ inline void StorePair(double* p, DoublePair v)
   std::memcpy(p, &v, sizeof v);
 }
 
+//! p[0] += v[0], p[1] += v[1].
+inline void AddPair(double* p, DoublePair v)
+{
+  StorePair(p, LoadPair(p) + v);
+}
+
 inline DoublePair AbsPair(DoublePair v)
 {
   const DoublePairBits mask = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
   return DoublePair(DoublePairBits(v) & mask);
 }
 
-// dst[j] += src[j] for j = from..to (dst and src apart).
-inline void AddRange(double* dst, const double* src, int from, int to)
+// dst[j] += src[j] for j = from..to (dst and src apart); with CLEAR also src[j] = 0 after.
+template<bool CLEAR, class Source>
+inline void AddRangeOf(double* dst, Source* src, int from, int to)
 {
   int j = from;
   for (; j + 3 <= to; j += 4) {
@@ -38,9 +45,28 @@ inline void AddRange(double* dst, const double* src, int from, int to)
     const DoublePair b = LoadPair(dst + j + 2) + LoadPair(src + j + 2);
     StorePair(dst + j, a);
     StorePair(dst + j + 2, b);
+    if constexpr (CLEAR) {
+      StorePair(src + j, DoublePair{ 0.0, 0.0 });
+      StorePair(src + j + 2, DoublePair{ 0.0, 0.0 });
+    }
   }
-  for (; j <= to; ++j)
+  for (; j <= to; ++j) {
     dst[j] += src[j];
+    if constexpr (CLEAR)
+      src[j] = 0.0;
+  }
+}
+
+// dst[j] += src[j] for j = from..to (dst and src apart).
+inline void AddRange(double* dst, const double* src, int from, int to)
+{
+  AddRangeOf<false>(dst, src, from, to);
+}
+
+// dst[j] += src[j], then src[j] = 0, for j = from..to (dst and src apart).
+inline void AddRangeAndClear(double* dst, double* src, int from, int to)
+{
+  AddRangeOf<true>(dst, src, from, to);
 }
 
 // dst[j] += src[j] / divisor for j = from..to (dst and src apart).

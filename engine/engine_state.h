@@ -102,6 +102,11 @@ struct EngineState
   //! N x reverse cross section [1/m] of kinds 3..6, laid out as nSigmaTable; empty
   //! without superelastics.
   std::vector<double> nSigmaReverseTable;
+  //! [2 (i - 1)] and [2 (i - 1) + 1] for grid interval i (1..gridPointCount - 1): the lowest
+  //! and the highest process with a non-zero N x sigma at either end of the interval (the
+  //! lowest above the highest when there is none). Every other process has a frequency of 0
+  //! throughout the interval. Built with nSigmaTable; empty when not built.
+  std::vector<std::int32_t> activeProcessRange;
   std::int32_t tablePointTotal;     //!< energies gathered before sorting
   std::int32_t gridPointCount;      //!< grid points in use
   std::int32_t distinctEnergyCount; //!< D: rows of nSigmaTable

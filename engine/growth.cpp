@@ -147,6 +147,8 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
                  s.electronTemperature,
                  c.rng,
                  s.uniformValue);
+  // The azimuth's number, from another generator, is now the last number drawn.
+  c.tab.uniforms.nextAtOtherDraw = c.tab.uniforms.next;
   // The partner recoils: the pair keeps its momentum and, since the relative speed is kept,
   // its energy. A partner left unchanged would make every collision move energy between the
   // swarm and the partners' recorded states, which are taken at the ends of their steps and
@@ -174,6 +176,8 @@ void BeamAfterEvent(EventContext& c, ParticleState& p, bool beamProcessChosen)
     return;
   for (;;) {
     TallyBeamRemoval(c.A, v2, below, tab.beamProcess);
+    if (below)
+      tab.Touch(A_PROCESS0 + tab.beamProcess, A_PROCESS0 + tab.beamProcess);
     if (s.pendingSecondaries <= 0) {
       // Re-injection at the injection energy, in an isotropic direction, where it is.
       DrawIsotropic(c, tab.injectionSpeed, v);

@@ -263,6 +263,74 @@ void SeedStandardUniformFromClock(RandomState& rng)
   SeedStandardUniformFromValue(rng, static_cast<std::uint32_t>(sum));
 }
 
+namespace {
+
+//! count steps of stream variant V from `stream`, the numbers into out (or dropped).
+template<const StreamVariant& V>
+void StepStream(StreamState& stream, int count, double* out)
+{
+  StreamState x = stream;
+  for (int i = 0; i < count; ++i) {
+    const double r = StreamStep<V>(x);
+    if (out)
+      out[i] = r;
+  }
+  stream = x;
+}
+
+void StepStream(std::int32_t choice, StreamState& stream, int count, double* out)
+{
+  switch (choice) {
+    case 2:
+      return StepStream<RAN0_STREAM1>(stream, count, out);
+    case 3:
+      return StepStream<RAN1_STREAM1>(stream, count, out);
+    default:
+      return StepStream<RAN2_STREAM1>(stream, count, out);
+  }
+}
+
+} // namespace
+
+bool StartUniformBlocks(RandomState& rng, std::int32_t choice, UniformBlock& block)
+{
+  block.stream = nullptr;
+  block.next = block.count = 0;
+  block.nextAtOtherDraw = -1;
+  if (!rng.seeded)
+    return false;
+  if (choice == 2 && rng.ran0Started)
+    block.stream = &rng.ran0;
+  else if (choice == 3 && rng.ran1Started)
+    block.stream = &rng.ran1;
+  else if (choice == 4 && rng.ran2Started)
+    block.stream = &rng.ran2;
+  block.choice = choice;
+  return block.stream != nullptr;
+}
+
+double RefillUniformBlock(UniformBlock& block)
+{
+  block.start = *block.stream;
+  StepStream(block.choice, *block.stream, UniformBlock::SIZE, block.value);
+  block.count = UniformBlock::SIZE;
+  block.next = 1;
+  block.nextAtOtherDraw = -1;
+  return block.value[0];
+}
+
+void SettleUniformBlock(UniformBlock& block, double& lastValue)
+{
+  if (block.next > 0 && block.next > block.nextAtOtherDraw)
+    lastValue = block.value[block.next - 1];
+  if (block.stream && block.count > 0) {
+    *block.stream = block.start;
+    StepStream(block.choice, *block.stream, block.next, nullptr);
+  }
+  block.stream = nullptr;
+  block.next = block.count = 0;
+}
+
 void NextUniformOutOfLine(RandomState& rng, std::int32_t choice, double& value)
 {
   if (!rng.seeded) {

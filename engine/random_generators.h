@@ -254,6 +254,34 @@ inline void NextUniform(RandomState& rng, std::int32_t choice, double& value)
   NextUniformOutOfLine(rng, choice, value);
 }
 
+//! Numbers of a stream generator (choices 2, 3 and 4) drawn ahead in blocks, for a loop that
+//! takes them one by one: a block is filled by one tight loop instead of a NextUniform call per
+//! number. The stream runs ahead of the numbers taken until SettleUniformBlock puts it where
+//! NextUniform would have left it, so nothing else may draw from it in between.
+struct UniformBlock
+{
+  static constexpr int SIZE = 64;
+  int next = 0; //!< value[next..count) are still to be taken
+  int count = 0;
+  //! `next` when a number was last drawn past the block (another generator); -1: not since
+  //! the block was filled. Tells SettleUniformBlock which number was drawn last.
+  int nextAtOtherDraw = -1;
+  std::int32_t choice = 0;       //!< 2, 3 or 4
+  StreamState* stream = nullptr; //!< the generator's stream; null: no block drawing
+  StreamState start;             //!< the stream before the current block
+  double value[SIZE];
+};
+
+//! Prepares block drawing for generator `choice` when it is a stream generator that has
+//! started (seeded) and returns true; otherwise leaves the block off and returns false.
+bool StartUniformBlocks(RandomState& rng, std::int32_t choice, UniformBlock& block);
+//! Fills the next block and takes its first number (block.stream not null).
+double RefillUniformBlock(UniformBlock& block);
+//! Puts the stream back to its state after the numbers taken, drops the rest of the block and
+//! switches block drawing off. When the last number drawn was one of the block's, lastValue
+//! (the caller's NextUniform variable) becomes that number.
+void SettleUniformBlock(UniformBlock& block, double& lastValue);
+
 //! Seeds StandardUniform from the clock (seconds since 1970 + milliseconds since process start).
 void SeedStandardUniformFromClock(RandomState& rng);
 

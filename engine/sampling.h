@@ -5,12 +5,15 @@
 //   every call:     PrepareSamplingConfig after the config is filled
 //   new run:        ResetRecordsForNewRun, ClearHistograms, ResetStepState
 //   statistics reset (mode 3): ResetTallies, ClearHistograms
-//   each particle and step:  BeginParticleStep(scratch, c) ... EndParticleStep(record,
-//     scratch, c, sums), which also gathers the step sums (records in order 1..Np)
+//   each call: BeginParticleStep(scratch, M) once; then for each particle and step the
+//     events ... EndParticleStep(record, scratch, c, touched, sums), which adds the step into
+//     the record, leaves the scratch at 0 for the next step and gathers the step sums
+//     (records in order 1..Np)
 //     every flight:  AddFlightDisplacement (DC) or AddFlightPhaseIntegrals (AC)
 //     flight cut at the sampling instant: MoveSlidingReference
-//     every gas event (real or null), after the process choice, before the velocity
-//       changes: SampleGasEvent (also counts gasEventCount; the caller counts null events)
+//     every gas event (real or null), before the velocity changes: SampleGasEvent of
+//       engine/event_sampling.h (also counts gasEventCount; the caller counts null events),
+//       or its two parts SampleEventMoments and SampleGrowthMoments
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
@@ -71,9 +74,6 @@ struct SamplingConfig
   std::int32_t growthList[tables::MAX_PROCESSES + 1];
   //! [k 1..np+1] position in growthList of the first process numbered k or above.
   std::int32_t growthListFrom[tables::MAX_PROCESSES + 2];
-  //! The tallies a particle's step can reach: the part of the scratch BeginParticleStep
-  //! zeroes and EndParticleStep adds.
-  TallyRanges reachable;
 };
 
 //! One gas event as the collision code sees it when it samples.
@@ -109,7 +109,7 @@ constexpr int STEP_SUMS_COS_LAST = 46;
 
 // ---- Set-up and resets -------------------------------------------------------------------
 
-//! Derives the lists and ranges of c from its other fields; the frame calls it after filling
+//! Derives the growth lists of c from its other fields; the frame calls it after filling
 //! c (and again after any change). An unprepared config gives the same sums, more slowly.
 void PrepareSamplingConfig(SamplingConfig& c);
 
@@ -133,16 +133,22 @@ void BeginParticleStep(double* scratch, int tallyCount);
 //! Adds the scratch tallies into the record at the end of the particle's step.
 void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCount);
 
-//! Zeroes the scratch tallies the configuration can reach (see EndParticleStep below); the
-//! others are never read.
-void BeginParticleStep(double* scratch, const SamplingConfig& c);
-//! Adds the scratch tallies the configuration can reach into the record, then the record's
-//! step-sum tallies and A4^2 into sums. Ending the particles 1..Np of a step in order, starting from
-//! zero sums, gives exactly SumStepTallies's sums, without a second pass over the records.
-//! Tallies out of reach: A43..A59 without AC and B; the reverse block without superelastics.
+//! The last tally below A60 that events, flights and population changes can reach under c.
+inline int FixedTallyLast(const SamplingConfig& c)
+{
+  return c.acField || c.magneticField ? B_VT_VX : PT_XX_T;
+}
+
+//! The end of a particle's step for a scratch kept at 0 between steps: adds the tallies up to
+//! FixedTallyLast(c) and those of the `touched` ranges (the only ones from A60 on that the
+//! step changed) into the record and sets them back to 0 in the scratch, then adds the
+//! record's step-sum tallies and A4^2 into sums. The record gets the same sums as from the
+//! whole scratch, since the tallies left out are 0. Ending the particles 1..Np of a step in
+//! order, starting from zero sums, gives exactly SumStepTallies's sums.
 void EndParticleStep(ParticleRecord& record,
-                     const double* scratch,
+                     double* scratch,
                      const SamplingConfig& c,
+                     const TallyRanges& touched,
                      StepSums& sums);
 
 //! Flight tallies of a DC field: the displacements of the flight. L always; X with B; T with
@@ -179,15 +185,6 @@ inline void AddFlightPhaseIntegrals(double* A,
     A[AC_COS_X] += vxCos;
   }
 }
-
-//! Samples one gas event (real or null): moments, window moments, growth weights,
-//! per-process frequencies and the fine histograms; counts it in gasEventCount and keeps its
-//! weight as lastEventWeight.
-void SampleGasEvent(double* A,
-                    const SamplingConfig& c,
-                    const GasEventSample& e,
-                    StepState& st,
-                    FineHistograms& h);
 
 //! A real collision other than with the beam process: delta = |v|^2 - |v'|^2, D the
 //! inelastic part kappa 2 eps e / m, species the process's species.

@@ -8,6 +8,7 @@
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"
+#include "engine/speed_interval.h"
 
 namespace zolt::engine {
 
@@ -27,15 +28,18 @@ enum class Cut
 struct StepConstants
 {
   FieldGeometry geo;
-  double omega;            //!< [rad/s]
-  double largestStep;      //!< [s]
-  double tau;              //!< [s] relaxation time: the sampling window
-  double stepSpan;         //!< [s]
-  double intervalWidth;    //!< [m/s] dv of the majorant table
-  int intervals;           //!< intervals of the majorant table
-  const double* majorant;  //!< intervalMajorant [1/s], 1-based
+  double omega;                             //!< [rad/s]
+  double largestStep;                       //!< [s]
+  double tau;                               //!< [s] relaxation time: the sampling window
+  double stepSpan;                          //!< [s]
+  double intervalWidth;                     //!< [m/s] dv of the majorant table
+  int intervals;                            //!< intervals of the majorant table
+  const SpeedIntervalIndex* speedIntervals; //!< J of a squared speed
+  const double* majorant;                   //!< intervalMajorant [1/s], 1-based
+  //! [J] intervalMajorant + channels [1/s]: the total majorant, formed once per step.
+  const double* total;
   double growthChannel;    //!< [1/s]
-  double channels;         //!< [1/s] growth channel plus electron-electron frequency
+  double channels;         //!< [1/s] growth channel plus electron-electron channel
   double electronElectron; //!< [1/s] electron-electron channel
 };
 
@@ -61,10 +65,9 @@ double ParticleStep(EventContext& c,
     double nu;
     for (;;) {
       const double* v = p.v();
-      const double q = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / k.intervalWidth;
-      J = q < double(k.intervals) ? int(q) + 1 : k.intervals;
+      J = SpeedInterval(*k.speedIntervals, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       nuGas = k.majorant[J];
-      nu = nuGas + k.channels;
+      nu = k.total[J];
       if (!(nu > 0.0) || !(nu < std::numeric_limits<double>::infinity())) {
         ++counters.stalledSteps;
         return advanced;
@@ -169,8 +172,17 @@ StepLoopCounters RunSteps(EngineState& s,
   k.intervalWidth = s.velocityIntervalWidth;
   k.intervals = std::clamp(s.intervalCount, 1, MAX_TABLE_INTERVALS);
   k.majorant = s.nullCollisionTable[0];
+  BuildSpeedIntervalIndex(tab.speedIntervals, k.intervalWidth, k.intervals);
+  k.speedIntervals = &tab.speedIntervals;
   const bool freeDc = !f.acField && !f.magneticField;
   EventContext c{ s, rng, tab, tab.tallies, 0 };
+  // The scratch tallies are 0 at every particle step's start: cleared here once, and then by
+  // the end of each step as they are added into the record.
+  BeginParticleStep(tab.tallies, M);
+  tab.ClearTouched();
+  // Stream generators give their numbers in blocks drawn ahead; the stream is put back where
+  // single draws would have left it when the steps end.
+  StartUniformBlocks(rng, tab.generator, tab.uniforms);
 
   for (int step = 0; step < s.stepsPerChunk; ++step) {
     k.tau = s.step.relaxationTime;
@@ -184,6 +196,9 @@ StepLoopCounters RunSteps(EngineState& s,
     k.growthChannel = s.growthChannelFrequency;
     k.electronElectron = ElectronElectronChannel(s.eeCollisionFrequency);
     k.channels = k.growthChannel + k.electronElectron;
+    for (int J = 1; J <= k.intervals; ++J)
+      tab.totalMajorant[J] = k.majorant[J] + k.channels;
+    k.total = tab.totalMajorant;
 
     double advancedSum = 0.0;
     StepSums sums{}; // gathered as each particle's step ends
@@ -198,11 +213,11 @@ StepLoopCounters RunSteps(EngineState& s,
         p.sinPhi = 0.0;
         p.cosPhi = 1.0;
       }
-      BeginParticleStep(c.A, cfg);
       advancedSum +=
         freeDc ? ParticleStep<true>(c, p, k, counters) : ParticleStep<false>(c, p, k, counters);
       std::copy(p.word + 1, p.word + STORE_WORDS, rec.word + 1);
-      EndParticleStep(rec, c.A, cfg, sums);
+      EndParticleStep(rec, c.A, cfg, tab.touched, sums);
+      tab.ClearTouched();
     }
 
     UpdateGrowthAfterStep(s, sums);
@@ -211,6 +226,7 @@ StepLoopCounters RunSteps(EngineState& s,
     if (s.conditions.ionizationDegree > 0.0)
       UpdateElectronElectronAfterStep(s, sums);
   }
+  SettleUniformBlock(tab.uniforms, s.uniformValue);
   return counters;
 }
 

@@ -11,6 +11,7 @@
 
 #include "numerics/double_double.h"
 #include "numerics/elementary.h"
+#include "numerics/elementary_inline.h"
 #include "numerics/elementary_tables.h"
 
 namespace zolt::numerics {
@@ -21,37 +22,6 @@ using namespace detail;
 
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr std::uint64_t ONE_BITS = 0x3FF0000000000000ULL;
-constexpr int CELL_SHIFT = 52 - LOG_TABLE_BITS;
-constexpr std::uint64_t CELL_LOW_BITS = (std::uint64_t(1) << CELL_SHIFT) - 1;
-
-//! A positive finite x as 2^k z, z in [0.6875, 1.375), with z's cell and the cell's centre.
-struct LogArgument
-{
-  int k;
-  double z;
-  double c;
-  const LogCell* cell;
-};
-
-//! x positive and finite (subnormals included, unless the control register treats them as 0:
-//! then `ok` is false).
-LogArgument SplitArgument(double x, bool& ok)
-{
-  std::uint64_t ix = Bits(x);
-  int k = 0;
-  if ((ix >> 52) == 0) { // subnormal
-    ix = Bits(x * 0x1p52);
-    k = -52;
-  }
-  ok = ix != 0;
-  const std::uint64_t t = ix - LOG_OFFSET;
-  const int i = int((t >> CELL_SHIFT) & ((1u << LOG_TABLE_BITS) - 1));
-  k += int(std::int64_t(t) >> 52);
-  const std::uint64_t iz = ix - (t & (std::uint64_t(0xFFF) << 52));
-  const double c = FromBits((iz & ~CELL_LOW_BITS) | (std::uint64_t(1) << (CELL_SHIFT - 1)));
-  return { k, FromBits(iz), c, &LOG_CELLS[i] };
-}
 
 //! Scales y in [0.5, 4) by 2^e, rounding once when the result is subnormal.
 double ScaleByPowerOfTwo(double y, int e)
@@ -143,37 +113,7 @@ int IntegerKind(double y)
 
 double Log(double x)
 {
-  const std::uint64_t ix = Bits(x);
-  // Near 1: [0.9375, 1.0625), log1p(x - 1) with x - 1 exact.
-  constexpr std::uint64_t NEAR_LOW = 0x3FEE000000000000ULL;
-  constexpr std::uint64_t NEAR_HIGH = 0x3FF1000000000000ULL;
-  if (ix - NEAR_LOW < NEAR_HIGH - NEAR_LOW) {
-    if (ix == ONE_BITS)
-      return 0.0;
-    const double r = x - 1.0;
-    return r + r * r * Polynomial(LOG_Q, r);
-  }
-  const std::uint64_t top = ix >> 52;
-  if (top - 0x001 >= 0x7FF - 0x001) { // 0, subnormal, negative, infinite or NaN
-    if ((ix << 1) == 0)
-      return -INFINITE;
-    if (x != x)
-      return x + x;
-    if (ix >> 63)
-      return NOT_A_NUMBER;
-    if (top == 0x7FF)
-      return x; // +inf
-  }
-  bool ok;
-  const LogArgument a = SplitArgument(x, ok);
-  if (!ok)
-    return -INFINITE;
-  const double r = (a.z - a.c) * a.cell->invc;
-  const double kd = double(a.k);
-  const double hi = kd * LN2_HI + a.cell->logcHi; // exact: both multiples of 2^-42
-  const double lo = kd * LN2_LO + a.cell->logcLo;
-  const DoubleDouble w = FastTwoSum(hi, r);
-  return w.hi + (w.lo + lo + r * r * Polynomial(LOG_P, r));
+  return InlineLog(x);
 }
 
 double Exp(double x)

@@ -11,6 +11,7 @@
 
 #include "numerics/double_double.h"
 #include "numerics/elementary.h"
+#include "numerics/elementary_inline.h"
 #include "numerics/elementary_tables.h"
 
 namespace zolt::numerics {
@@ -22,16 +23,9 @@ using namespace detail;
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr double TINY = 0x1p-27; // sin x = tan x = x, cos x = 1 below it
 
-//! x = quadrant pi/2 + (hi + lo), only quadrant mod 4 meaningful.
-struct Reduced
-{
-  int quadrant;
-  double hi;
-  double lo;
-};
+} // namespace
 
-//! Reduction of |x| >= 2^20 (finite): frac(|x| 2/pi) from the bits of 2/pi.
-[[gnu::noinline]] Reduced ReduceLarge(double x)
+[[gnu::noinline]] Reduced detail::ReduceLarge(double x)
 {
   const std::uint64_t ix = Bits(x) & ~(std::uint64_t(1) << 63);
   const int e = int(ix >> 52) - 1075; // |x| = m 2^e, e >= -32
@@ -109,58 +103,7 @@ struct Reduced
   return { x < 0.0 ? -quadrant : quadrant, r.hi, r.lo };
 }
 
-//! x finite, ax = |x|; below pi/4 k is 0 and r = x exactly.
-[[gnu::always_inline]] inline Reduced Reduce(double x, double ax)
-{
-  if (!(ax < 0x1p20))
-    return ReduceLarge(x);
-  const double kd = RoundToInteger(x * TWO_OVER_PI);
-  const double a = x - kd * PIO2_PART1; // exact: k < 2^20, PART1 has 33 bits
-  // With the rest of pi/2 in one double, r is off by at most about k 2^-86: enough unless
-  // x lies close to a multiple of pi/2, where the rest comes in three pieces instead.
-  const double w = kd * PIO2_REST1;
-  const double rh = a - w;
-  if (std::fabs(rh) >= std::fabs(kd) * 0x1p-24) {
-    return { int(kd), rh, (a - rh) - w };
-  }
-  const DoubleDouble s1 = TwoSum(a, -(kd * PIO2_PART2));
-  const DoubleDouble s2 = TwoSum(s1.hi, -(kd * PIO2_PART3));
-  const DoubleDouble r = FastTwoSum(s2.hi, (s1.lo + s2.lo) - kd * PIO2_PART4);
-  return { int(kd), r.hi, r.lo };
-}
-
-//! sin(x + y) - x for |x| <= pi/4, |y| <= ulp(x), small against x.
-[[gnu::always_inline]] inline double SinTail(double x, double y)
-{
-  const double z = x * x;
-  const double v = z * x;
-  // sin(x + y) = x + v S(z) + y (1 - z/2), with S(z) = S0 + z T(z).
-  const double t = Polynomial<5>(&SIN_S[1], z);
-  return v * SIN_S[0] - (z * (0.5 * y - v * t) - y);
-}
-
-//! cos(x + y) for |x| <= pi/4: w + lo with w = 1 - x^2/2 rounded and lo small against w.
-[[gnu::always_inline]] inline DoubleDouble CosParts(double x, double y)
-{
-  const DoubleDouble z = TwoProduct(x, x);
-  const double hz = 0.5 * z.hi;
-  const double w = 1.0 - hz;
-  // cos(x + y) = 1 - x^2/2 + x^4 C(x^2) - x y
-  const double lo =
-    ((1.0 - w) - hz) + (z.hi * z.hi * Polynomial(COS_C, z.hi) - (x * y + 0.5 * z.lo));
-  return { w, lo };
-}
-
-[[gnu::always_inline]] inline double SinOf(double x, double y)
-{
-  return x + SinTail(x, y);
-}
-
-[[gnu::always_inline]] inline double CosOf(double x, double y)
-{
-  const DoubleDouble c = CosParts(x, y);
-  return c.hi + c.lo;
-}
+namespace {
 
 //! (a.hi + a.lo) / (b.hi + b.lo), rounded once more at the end.
 double Quotient(DoubleDouble a, DoubleDouble b)
@@ -171,53 +114,21 @@ double Quotient(DoubleDouble a, DoubleDouble b)
   return q + remainder / b.hi;
 }
 
-bool IsTinyOrNotFinite(double ax)
-{
-  return !(ax >= TINY && ax < std::numeric_limits<double>::infinity());
-}
-
-//! sin x and cos x from sin r and cos r, x = quadrant pi/2 + r; selections, no branches.
-[[gnu::always_inline]] inline SineCosine Rotate(int quadrant, double s, double c)
-{
-  static constexpr double SIGN[2] = { 1.0, -1.0 };
-  const double pair[2] = { s, c };
-  const int odd = quadrant & 1;
-  return { SIGN[(quadrant >> 1) & 1] * pair[odd], SIGN[((quadrant + 1) >> 1) & 1] * pair[1 - odd] };
-}
-
-[[gnu::always_inline]] inline SineCosine SinCosFinite(double x, double ax)
-{
-  const Reduced r = Reduce(x, ax);
-  return Rotate(r.quadrant, SinOf(r.hi, r.lo), CosOf(r.hi, r.lo));
-}
-
 } // namespace
 
 double Sin(double x)
 {
-  const double ax = std::fabs(x);
-  if (IsTinyOrNotFinite(ax))
-    return ax < TINY ? x : NOT_A_NUMBER;
-  return SinCosFinite(x, ax).sin;
+  return InlineSin(x);
 }
 
 double Cos(double x)
 {
-  const double ax = std::fabs(x);
-  if (IsTinyOrNotFinite(ax))
-    return ax < TINY ? 1.0 : NOT_A_NUMBER;
-  return SinCosFinite(x, ax).cos;
+  return InlineCos(x);
 }
 
 SineCosine SinCos(double x)
 {
-  const double ax = std::fabs(x);
-  if (IsTinyOrNotFinite(ax)) {
-    if (ax < TINY)
-      return { x, 1.0 };
-    return { NOT_A_NUMBER, NOT_A_NUMBER };
-  }
-  return SinCosFinite(x, ax);
+  return InlineSinCos(x);
 }
 
 double Tan(double x)

@@ -551,7 +551,7 @@ TEST_F(EventTest, GridIntervalAgreesWithASearch)
   for (int i = 0; i < 2000; ++i)
     energies.push_back(std::pow(10.0, -4.0 + 8.0 * Uniform()));
   for (double E : energies) {
-    const int i = GridInterval(*tab, E, std::sqrt(E));
+    const int i = GridInterval(*tab, E);
     ASSERT_GE(i, 1);
     ASSERT_LE(i, n - 1);
     if (E >= grid[1] && E <= grid[n]) {
@@ -559,6 +559,45 @@ TEST_F(EventTest, GridIntervalAgreesWithASearch)
       EXPECT_GE(grid[i + 1], E) << E;
     } else {
       EXPECT_EQ(i, n - 1);
+    }
+  }
+}
+
+// Events that alternate between energies where only the elastic process has a cross section
+// and energies where all have one: after each, nu holds the frequency of every process of the
+// group (0 where the table is 0 at both ends of the interval, whatever an earlier event left),
+// the tallies gain nu_k / nuGroup, and every tally from A60 on that changed lies in the
+// touched ranges.
+TEST_F(EventTest, FrequenciesOfProcessesWithoutCrossSectionAreZero)
+{
+  ClearGas();
+  AddSpecies("X");
+  AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 10, 8e-20 }, { 1e4, 8e-20 } }, 5.0);
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-4);
+  AddProcess(tables::KIND_IONIZATION, 1, { { 0, 0 }, { 12, 0 }, { 1e4, 5e-20 } }, 12.0);
+  Prepare(ColdConditions());
+  tab->ClearTouched();
+  const double nuGroup = 1e12;
+  std::vector<double> expectedTally(4, 0.0);
+  for (double E : { 40.0, 2.0, 7.0, 1.0, 30.0, 3.0, 0.5, 20.0 }) {
+    SCOPED_TRACE(E);
+    const double gSpeed = std::sqrt(E / tab->halfMassOverCharge);
+    ProcessFrequencies(*tab, 1, E, gSpeed, tab->tallies + A_PROCESS0, nuGroup);
+    tab->Touch(A_PROCESS0 + tab->nuFirst, A_PROCESS0 + tab->nuLast);
+    const int i = GridInterval(*tab, E);
+    const double f = (E - tab->grid[i]) / (tab->grid[i + 1] - tab->grid[i]);
+    for (int k = 1; k <= 3; ++k) {
+      const double nu = gSpeed * ((1.0 - f) * NSigma(*s, i, k) + f * NSigma(*s, i + 1, k));
+      EXPECT_EQ(tab->nu[k], nu) << "process " << k;
+      expectedTally[k] += nu / nuGroup;
+      EXPECT_EQ(tab->tallies[A_PROCESS0 + k], expectedTally[k]) << "process " << k;
+    }
+    EXPECT_EQ(tab->nu[2] != 0.0 && tab->nuFirst == 2 && tab->nuLast == 2, E < 5.0);
+    for (int j = A_PROCESS0; j <= s->flags.tallyCount; ++j) {
+      if (tab->tallies[j] != 0.0) {
+        EXPECT_TRUE(j >= tab->touched.from[0] && j <= tab->touched.to[0]) << "A" << j;
+      }
     }
   }
 }

@@ -214,6 +214,35 @@ TEST(EnergyGridTest, StepInATableStaysFinite)
   EXPECT_DOUBLE_EQ(NSigma(s, 3, k), 5e-20 * N_REF);
 }
 
+// Per grid interval the lowest and highest process with a cross section at either end: an
+// excitation joins from the interval below its first non-zero point on, and an interval
+// where nothing has a cross section has an empty range.
+TEST(EnergyGridTest, ActiveProcessesPerInterval)
+{
+  ClearGas();
+  AddSpecies("A");
+  AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 10, 1e-20 }, { 1e4, 1e-20 } }, 5.0);
+  AddProcess(
+    tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1, 0 }, { 2, 2e-20 }, { 1e4, 2e-20 } }, 0.0, 1e-4);
+  AddProcess(
+    tables::KIND_IONIZATION, 1, { { 0, 0 }, { 20, 0 }, { 30, 1e-20 }, { 1e4, 1e-20 } }, 20.0);
+  EngineState& s = FreshState();
+  SetUpRun(s, PlainConditions());
+  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 1, 2, 5, 10, 20, 30, 1e4 }));
+  const std::vector<std::int32_t> expected = {
+    2, 0,             // 0..1 eV: nothing (lowest above highest)
+    2, 2,             // 1..2: the elastic cross section from 2 eV on
+    2, 2, 1, 2, 1, 2, // 2..5, 5..10, 10..20
+    1, 3, 1, 3,       // 20..30, 30..1e4
+  };
+  std::vector<std::int32_t> ranges = s.activeProcessRange;
+  for (std::size_t j = 0; j < ranges.size(); j += 2)
+    if (ranges[j] > ranges[j + 1]) // any empty range is as good as another
+      ranges[j] = 2, ranges[j + 1] = 0;
+  EXPECT_EQ(ranges, expected);
+}
+
 TEST(TargetGroupTest, SpeciesWithoutMassRatioJoinTheGroupBefore)
 {
   ClearGas();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,65 @@ const ClockSeedCase kClockSeeds[] = {
   { 0x80000000u, 2147450966, 499 },        { 0xFFFFFFFFu, 171, 499 },
   { 0x8000FFFFu, 2147450966, 499 },        { 0x6553F100u, 1895851433, 499 },
 };
+
+// Numbers taken from blocks drawn ahead are those of single draws, and settling after any
+// count (within a block, at its end, over several blocks) leaves every stream word where the
+// single draws leave it. Other choices, and streams not yet started, get no blocks.
+TEST(RandomGeneratorsTest, BlocksGiveTheNumbersAndStateOfSingleDraws)
+{
+  for (std::int32_t choice : { 2, 3, 4 })
+    for (int taken : { 0, 1, 63, 64, 65, 200 }) {
+      SCOPED_TRACE(testing::Message() << "choice " << choice << ", " << taken << " numbers");
+      RandomState single = FixedState();
+      double value = 0.0;
+      NextUniform(single, choice, value); // the first use starts the stream
+      RandomState blocked = single;
+      UniformBlock block;
+      ASSERT_TRUE(StartUniformBlocks(blocked, choice, block));
+      for (int i = 0; i < taken; ++i) {
+        NextUniform(single, choice, value);
+        const double fromBlock =
+          block.next < block.count ? block.value[block.next++] : RefillUniformBlock(block);
+        ASSERT_EQ(fromBlock, value) << "number " << i;
+      }
+      double last = -1.0;
+      SettleUniformBlock(block, last);
+      EXPECT_EQ(last, taken > 0 ? value : -1.0) << "the last number taken";
+      EXPECT_EQ(block.stream, nullptr);
+      for (const auto& [a, b] : { std::pair{ &single.ran0, &blocked.ran0 },
+                                  std::pair{ &single.ran1, &blocked.ran1 },
+                                  std::pair{ &single.ran2, &blocked.ran2 } }) {
+        EXPECT_EQ(a->i, b->i);
+        EXPECT_EQ(a->j, b->j);
+        EXPECT_EQ(a->k, b->k);
+        EXPECT_EQ(a->n, b->n);
+        EXPECT_EQ(a->m, b->m);
+      }
+    }
+  for (std::int32_t choice : { 1, 5, 8, 13, 14 }) {
+    RandomState rng = FixedState();
+    double value = 0.0;
+    NextUniform(rng, choice, value);
+    UniformBlock block;
+    EXPECT_FALSE(StartUniformBlocks(rng, choice, block)) << choice;
+  }
+  // A number drawn from another generator after the block's last one stays the last number.
+  RandomState rng = FixedState();
+  double value = 0.0;
+  NextUniform(rng, 4, value);
+  UniformBlock other;
+  ASSERT_TRUE(StartUniformBlocks(rng, 4, other));
+  RefillUniformBlock(other);
+  other.nextAtOtherDraw = other.next;
+  value = 0.125;
+  SettleUniformBlock(other, value);
+  EXPECT_EQ(value, 0.125);
+
+  RandomState fresh = FixedState();
+  NextUniform(fresh, 2, value); // seeded, but stream 4 not started yet
+  UniformBlock block;
+  EXPECT_FALSE(StartUniformBlocks(fresh, 4, block));
+}
 
 TEST(RandomGeneratorsTest, ClockValueSeedsBothWordsInRange)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/event_sampling.h"
+
 namespace zolt::engine {
 namespace {
 
@@ -518,10 +520,11 @@ void TallyWholeStep(double* A,
   MoveSlidingReference(A, c, x, t, r, rt);
 }
 
-// The step loop's path (scratch limited to the reachable tallies, sums taken as the records
-// end) must give bit for bit what the full scratch and SumStepTallies give, in every
-// configuration; a scratch word the limited path forgets shows as a lost tally.
-TEST_F(SamplingFixture, LimitedScratchAndStepSumsMatchTheFullPath)
+// The step loop's path (the scratch cleared once and then by each step's end, only the fixed
+// tallies and the touched ranges from A60 on added, sums taken as the records end) must give
+// bit for bit what the whole scratch and SumStepTallies give, in every configuration, and
+// leave the scratch at 0; a scratch word the path forgets shows as a lost tally.
+TEST_F(SamplingFixture, TouchedScratchAndStepSumsMatchTheWholeScratch)
 {
   struct Case
   {
@@ -541,42 +544,47 @@ TEST_F(SamplingFixture, LimitedScratchAndStepSumsMatchTheFullPath)
   e.x[0] = 0.7; // values whose products round, so that any change of order would show
   e.v[1] = 0.3;
   e.w = 0.37;
-  for (const Case& k : cases)
-    for (bool prepared : { false, true }) {
-      SCOPED_TRACE(testing::Message() << k.name << (prepared ? ", prepared" : ""));
-      c.acField = k.ac;
-      c.magneticField = k.b;
-      c.oblique = k.oblique;
-      c.highOrderSums = k.highOrder;
-      c.superelastics = k.superelastics;
-      c.growthMode = k.growth;
-      c.prepared = false;
-      if (prepared)
-        PrepareSamplingConfig(c);
-      std::vector<ParticleRecord> full(3), limited(3);
-      for (int n = 1; n <= 2; ++n)
-        for (int j = 0; j <= c.tallyCount; ++j)
-          full[n].Tallies()[j] = limited[n].Tallies()[j] = 0.1 * (j + n);
-      std::vector<double> scratch(MAX_TALLY_COUNT + 1);
-      StepSums sums{};
-      for (int n = 1; n <= 2; ++n) {
-        BeginParticleStep(scratch.data(), c.tallyCount);
-        TallyWholeStep(scratch.data(), c, e, st, *h);
-        EndParticleStep(full[n], scratch.data(), c.tallyCount);
+  const int np = c.processCount;
+  // What TallyWholeStep writes from A60 on, as the event code marks it: the process and
+  // reverse blocks of processes 2..3 and the beam process 3, then species 1.
+  TallyRanges touched{ 2, { A_PROCESS0 + 2, A_PROCESS0 + 2 * np + 1 }, { A_PROCESS0 + 3, 0 } };
+  touched.to[0] = A_PROCESS0 + np + 3;
+  touched.to[1] = touched.from[1];
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.acField = k.ac;
+    c.magneticField = k.b;
+    c.oblique = k.oblique;
+    c.highOrderSums = k.highOrder;
+    c.superelastics = k.superelastics;
+    c.growthMode = k.growth;
+    PrepareSamplingConfig(c);
+    std::vector<ParticleRecord> whole(3), kept(3);
+    for (int n = 1; n <= 2; ++n)
+      for (int j = 0; j <= c.tallyCount; ++j)
+        whole[n].Tallies()[j] = kept[n].Tallies()[j] = 0.1 * (j + n);
+    std::vector<double> scratch(MAX_TALLY_COUNT + 1);
+    std::vector<double> keptScratch(MAX_TALLY_COUNT + 1, std::nan(""));
+    BeginParticleStep(keptScratch.data(), c.tallyCount);
+    StepSums sums{};
+    for (int n = 1; n <= 2; ++n) {
+      BeginParticleStep(scratch.data(), c.tallyCount);
+      TallyWholeStep(scratch.data(), c, e, st, *h);
+      EndParticleStep(whole[n], scratch.data(), c.tallyCount);
 
-        std::fill(scratch.begin(), scratch.end(), std::nan("")); // unreachable words unread
-        BeginParticleStep(scratch.data(), c);
-        TallyWholeStep(scratch.data(), c, e, st, *h);
-        EndParticleStep(limited[n], scratch.data(), c, sums);
-      }
-      for (int n = 1; n <= 2; ++n)
-        for (int j = 0; j <= c.tallyCount; ++j)
-          ASSERT_EQ(limited[n].Tallies()[j], full[n].Tallies()[j]) << "record " << n << " A" << j;
-      const StepSums expected = SumStepTallies(full.data(), c);
-      for (int j = 0; j <= 60; ++j)
-        ASSERT_EQ(sums.S[j], expected.S[j]) << "S" << j;
-      EXPECT_EQ(sums.driftSquares, expected.driftSquares);
+      TallyWholeStep(keptScratch.data(), c, e, st, *h);
+      EndParticleStep(kept[n], keptScratch.data(), c, touched, sums);
+      for (int j = 0; j <= c.tallyCount; ++j)
+        ASSERT_EQ(keptScratch[j], 0.0) << "scratch A" << j << " after step " << n;
     }
+    for (int n = 1; n <= 2; ++n)
+      for (int j = 0; j <= c.tallyCount; ++j)
+        ASSERT_EQ(kept[n].Tallies()[j], whole[n].Tallies()[j]) << "record " << n << " A" << j;
+    const StepSums expected = SumStepTallies(whole.data(), c);
+    for (int j = 0; j <= 60; ++j)
+      ASSERT_EQ(sums.S[j], expected.S[j]) << "S" << j;
+    EXPECT_EQ(sums.driftSquares, expected.driftSquares);
+  }
 }
 
 // The prepared list of growth processes gives the walk's production rate exactly, for groups

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "numerics/elementary.h"
+#include "numerics/elementary_inline.h"
 
 namespace {
 
@@ -206,6 +207,63 @@ TEST(ElementaryFunctionsTest, SinCosGivesTheBitsOfSinAndCos)
         << range.name << std::hexfloat << " x = " << x;
       ASSERT_EQ(std::bit_cast<std::uint64_t>(sc.cos), std::bit_cast<std::uint64_t>(Cos(x)))
         << range.name << std::hexfloat << " x = " << x;
+    }
+  }
+}
+
+// The two-at-once forms give each argument the bits of its own call, whichever of the pair
+// leaves the common case: every range paired with every other, and with special values.
+TEST(ElementaryFunctionsTest, PairFormsGiveTheBitsOfSingleCalls)
+{
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const std::vector<double> special = { 0.0,
+                                        -0.0,
+                                        0x1p-30,
+                                        -0x1p-1070,
+                                        1.0,
+                                        0.9375,
+                                        1.0625,
+                                        0.99,
+                                        INF,
+                                        -INF,
+                                        NAN_VALUE,
+                                        -1.0,
+                                        0x1p-1030,
+                                        DBL_MIN,
+                                        1e300,
+                                        0x1p20,
+                                        1.5707963267948966,
+                                        3.141592653589793 };
+  std::vector<Range> angles = AngleRanges();
+  std::vector<Range> logs = {
+    { "u in (0, 1)", [](Inputs& in) { return in.Unit(); } },
+    { "near 1", [](Inputs& in) { return in.Uniform(0.9, 1.1); } },
+    { "any", [](Inputs& in) { return in.LogUniform(-1074, 1024); } },
+  };
+  for (auto* ranges : { &angles, &logs }) {
+    std::vector<double> values = special;
+    Inputs in(7);
+    for (const Range& range : *ranges)
+      for (int n = 0; n < 2000; ++n)
+        values.push_back(range.draw(in));
+    Inputs pick(8);
+    for (int n = 0; n < 200000; ++n) {
+      const double x0 = values[pick.Bits() % values.size()];
+      const double x1 = values[pick.Bits() % values.size()];
+      if (ranges == &angles) {
+        SineCosine s0, s1;
+        InlineSinCos2(x0, x1, s0, s1);
+        const SineCosine e0 = SinCos(x0), e1 = SinCos(x1);
+        ASSERT_TRUE(bits(s0.sin) == bits(e0.sin) && bits(s0.cos) == bits(e0.cos) &&
+                    bits(s1.sin) == bits(e1.sin) && bits(s1.cos) == bits(e1.cos))
+          << std::hexfloat << "SinCos of " << x0 << " and " << x1;
+        ASSERT_EQ(bits(InlineSin(x0)), bits(e0.sin)) << std::hexfloat << x0;
+      } else {
+        double l0, l1;
+        InlineLog2(x0, x1, l0, l1);
+        ASSERT_TRUE(bits(l0) == bits(Log(x0)) && bits(l1) == bits(Log(x1)))
+          << std::hexfloat << "Log of " << x0 << " and " << x1;
+      }
     }
   }
 }
