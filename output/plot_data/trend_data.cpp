@@ -182,8 +182,13 @@ TrendPlot ComputeTrendPlot(int group, int axis, const TrendFlags& flags, float e
     plot.xmax = std::max(plot.xmax, hi);
     for (std::size_t s = 0; s < sets.size(); ++s) {
       const float ylo = plot.y[s][k] - e * plot.se[s][k], yhi = plot.y[s][k] + e * plot.se[s][k];
+      // A positive value whose bar reaches zero or below still sits on a logarithmic axis
+      // (its bar is cut there); without it, values of that kind alone (a power residue near
+      // 0) would leave no lower end and an empty plot.
       if (ylo > POSITIVE_FLOOR)
         plot.yminPos = std::min(plot.yminPos, ylo);
+      else if (plot.y[s][k] > POSITIVE_FLOOR)
+        plot.yminPos = std::min(plot.yminPos, plot.y[s][k]);
       plot.yminAll = std::min(plot.yminAll, ylo);
       plot.ymax = std::max(plot.ymax, yhi);
     }

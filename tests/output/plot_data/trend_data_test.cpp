@@ -222,6 +222,24 @@ TEST_F(TrendDataTest, LinearYStartsAtANegativeErrorBarEndElseAtZero)
   EXPECT_EQ(r, (PlotRange{ 10, 0.5f, 20, 3.5f }));
 }
 
+// Power residues near 0: every bar reaches below zero. The logarithmic axis still starts at
+// the smallest positive value, so the positive points are drawn; a negative one is not.
+TEST_F(TrendDataTest, LogarithmicYKeepsPositiveValuesWhoseBarsReachBelowZero)
+{
+  Select({ 1, 2, 3 });
+  const double residues[][2] = { { 0.3, 0.5 }, { 2.0, 1.0 }, { -0.1, 0.2 } };
+  for (int i = 1; i <= 3; ++i) {
+    run::resultTable[i][51] = residues[i - 1][0];
+    run::resultTable[i][111] = residues[i - 1][1];
+  }
+  const TrendPlot plot = ComputeTrendPlot(GROUP_POWER_RESIDUE, AXIS_ELECTRIC_FIELD, {}, 3);
+  EXPECT_FLOAT_EQ(plot.yminPos, 0.3f);
+  PlotRange r = InitialRange(plot);
+  ApplyTrendRangeRules(plot, r, false, true);
+  EXPECT_FLOAT_EQ(r.y1, 0.3f);
+  EXPECT_FLOAT_EQ(r.y2, 5.0f);
+}
+
 TEST_F(TrendDataTest, LogarithmicBarsStopAtATwentiethPowerOfTheirValue)
 {
   Select({ 1, 2 });
