@@ -35,6 +35,7 @@ function(zolt_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZOLT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    ZOLT_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
     ZOLT_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -359,10 +359,16 @@ std::vector<AxisTick> AxisTicksOf(AxisSide side, const Surface& s, const NumberP
                    : LinearAxisTicks(range.lo, range.hi, layout);
 }
 
+//! Gap between the plot area's edge and the numbers of its axes [px].
+double NumberGap(const Surface& s)
+{
+  return 0.35 * s.fontPx;
+}
+
 //! Room for the numbers beside a vertical axis: from the plot area's edge to the bitmap's.
 double NumberRoom(AxisSide side, const Surface& s)
 {
-  const double gap = 0.35 * s.fontPx;
+  const double gap = NumberGap(s);
   return side == AxisSide::Left ? s.area.left() - gap : s.width - s.area.right() - gap;
 }
 
@@ -427,7 +433,7 @@ QRectF NumberBox(AxisSide side,
 {
   const NumberText text = ToNumberText(t.number);
   const double w = numbers.Width(text), h = numbers.Height(text);
-  const double gap = 0.35 * s.fontPx;
+  const double gap = NumberGap(s);
   switch (side) {
     case AxisSide::Bottom:
       return { s.area.left() + f * s.area.width() - 0.5 * w, s.area.bottom() + gap, w, h };

@@ -17,8 +17,7 @@ namespace script = kit::script;
 
 fs::path ExamplesDir()
 {
-  // tests/app/data -> the repository root, taken lexically (data/ need not exist).
-  return fs::path(ZOLT_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples";
+  return ZOLT_EXAMPLES_DIR;
 }
 
 void FakeSpecies(int count)

@@ -137,14 +137,7 @@ bool LoadArgon()
 
 std::string ExamplePath(const std::string& name)
 {
-  // tests/output/plot/data -> the repository root, taken lexically (data/ need not exist).
-  return (std::filesystem::path(ZOLT_TEST_DATA_DIR)
-            .parent_path()
-            .parent_path()
-            .parent_path()
-            .parent_path() /
-          "examples" / name)
-    .string();
+  return (std::filesystem::path(ZOLT_EXAMPLES_DIR) / name).string();
 }
 
 void SimulateRun(int i, double en, int chunks)
