@@ -515,7 +515,6 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   e.nu = tab.nu;
   e.nuRev = tab.nuRev;
   e.netGrowthRate = s.netGrowthRate;
-  e.processesTallied = true;
   SampleEventMoments(A, cfg, e, s.step, s.histograms);
 
   const double gSpeed = std::sqrt(g2);

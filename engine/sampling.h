@@ -13,7 +13,8 @@
 //     flight cut at the sampling instant: MoveSlidingReference
 //     every gas event (real or null), before the velocity changes: SampleGasEvent of
 //       engine/event_sampling.h (also counts gasEventCount; the caller counts null events),
-//       or its two parts SampleEventMoments and SampleGrowthMoments
+//       or its two parts SampleEventMoments and SampleGrowthMoments, which leave the
+//       per-process frequencies to the caller
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
