@@ -223,10 +223,9 @@ void PrepareEventTables(EventTables& tab,
       : nullptr;
   // The index: bucket b starts at the energy whose high bits are b (bucket 0 at 0).
   for (int b = 0, i = 1; b < ENERGY_BUCKETS; ++b) {
-    constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
-    constexpr std::uint64_t FIRST = std::uint64_t(1023 + LOWEST_BUCKET_OCTAVE)
-                                    << ENERGY_BUCKET_BITS;
-    const double e = b == 0 ? 0.0 : std::bit_cast<double>((FIRST + std::uint64_t(b)) << SHIFT);
+    const double e = b == 0 ? 0.0
+                            : std::bit_cast<double>(std::uint64_t(ENERGY_BUCKET_FIRST_KEY + b)
+                                                    << ENERGY_BUCKET_SHIFT);
     while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
       ++i;
     tab.bucketStart[b] = i;
