@@ -156,7 +156,6 @@ struct EventTables
   //! Nothing touched: the state after the scratch has been added and cleared.
   void ClearTouched()
   {
-    touched.count = 2;
     touched.from[0] = touched.from[1] = MAX_TALLY_COUNT + 1;
     touched.to[0] = touched.to[1] = 0;
   }

@@ -34,12 +34,11 @@ namespace zolt::engine {
 
 // ---- Types -------------------------------------------------------------------------------
 
-//! Tally ranges A[from[i]..to[i]], i < count.
+//! Two tally ranges A[from[i]..to[i]], i = 0, 1 (a range with from above to is empty).
 struct TallyRanges
 {
-  int count;
-  int from[3];
-  int to[3];
+  int from[2];
+  int to[2];
 };
 
 //! What sampling needs from the run's decoded conditions; filled by the frame at every call.
