@@ -635,7 +635,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
 
   const double D = kappa * 2.0 * eps * ELEMENTARY_CHARGE_C / tab.particleMass;
   TallyCollision(A, cfg, delta, D, tab.species[k]);
-  const int speciesTally = A_PROCESS0 + 2 * cfg.processCount + tab.species[k];
+  const int speciesTally = SpeciesTally(cfg.processCount, tab.species[k]);
   tab.Touch(speciesTally, speciesTally);
   return { k, reverse };
 }

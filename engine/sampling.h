@@ -193,7 +193,7 @@ inline void TallyCollision(double* A, const SamplingConfig& c, double delta, dou
   A[A_COLLISIONS] += 1.0;
   A[A_INELASTIC_LOSS] += D;
   A[A_ELASTIC_LOSS] += delta - D;
-  A[A_PROCESS0 + 2 * c.processCount + species] += delta;
+  A[SpeciesTally(c.processCount, species)] += delta;
 }
 //! Ionization secondary pushed (temporal or spatial growth only).
 inline void TallyIonization(double* A)
