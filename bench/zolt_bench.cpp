@@ -93,7 +93,8 @@ void SaveRun(const std::string& fileName, int layout)
   std::printf("save_seconds = %.3f\n", seconds);
 }
 
-//! FNV-1a digest of the bits of `count` doubles: any change of any bit changes it.
+//! FNV-1a digest of the bits of `count` doubles: a change of any bit changes it (but for a
+//! chance of 2^-64).
 std::uint64_t DigestOfBits(const double* values, std::size_t count)
 {
   std::uint64_t h = 14695981039346656037ULL;

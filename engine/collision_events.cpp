@@ -223,10 +223,9 @@ void PrepareEventTables(EventTables& tab,
       : nullptr;
   // The index: bucket b starts at the energy whose high bits are b (bucket 0 at 0).
   for (int b = 0, i = 1; b < ENERGY_BUCKETS; ++b) {
-    constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
-    constexpr std::uint64_t FIRST = std::uint64_t(1023 + LOWEST_BUCKET_OCTAVE)
-                                    << ENERGY_BUCKET_BITS;
-    const double e = b == 0 ? 0.0 : std::bit_cast<double>((FIRST + std::uint64_t(b)) << SHIFT);
+    const double e = b == 0 ? 0.0
+                            : std::bit_cast<double>(std::uint64_t(ENERGY_BUCKET_FIRST_KEY + b)
+                                                    << ENERGY_BUCKET_SHIFT);
     while (i + 1 <= tab.gridCount - 1 && tab.grid[i + 1] <= e)
       ++i;
     tab.bucketStart[b] = i;
@@ -515,7 +514,6 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   e.nu = tab.nu;
   e.nuRev = tab.nuRev;
   e.netGrowthRate = s.netGrowthRate;
-  e.processesTallied = true;
   SampleEventMoments(A, cfg, e, s.step, s.histograms);
 
   const double gSpeed = std::sqrt(g2);
@@ -637,7 +635,7 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
 
   const double D = kappa * 2.0 * eps * ELEMENTARY_CHARGE_C / tab.particleMass;
   TallyCollision(A, cfg, delta, D, tab.species[k]);
-  const int speciesTally = A_PROCESS0 + 2 * cfg.processCount + tab.species[k];
+  const int speciesTally = SpeciesTally(cfg.processCount, tab.species[k]);
   tab.Touch(speciesTally, speciesTally);
   return { k, reverse };
 }

@@ -32,6 +32,11 @@ constexpr int ENERGY_BUCKET_BITS = 7;
 constexpr int LOWEST_BUCKET_OCTAVE = -24;
 constexpr int HIGHEST_BUCKET_OCTAVE = 14;
 constexpr int ENERGY_BUCKETS = (HIGHEST_BUCKET_OCTAVE - LOWEST_BUCKET_OCTAVE) << ENERGY_BUCKET_BITS;
+//! A bucket's key is the energy's bits shifted right by ENERGY_BUCKET_SHIFT (exponent and
+//! the mantissa's top ENERGY_BUCKET_BITS); bucket b >= 1 has key ENERGY_BUCKET_FIRST_KEY + b.
+constexpr int ENERGY_BUCKET_SHIFT = 52 - ENERGY_BUCKET_BITS;
+constexpr std::int64_t ENERGY_BUCKET_FIRST_KEY = std::int64_t(1023 + LOWEST_BUCKET_OCTAVE)
+                                                 << ENERGY_BUCKET_BITS;
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -151,7 +156,6 @@ struct EventTables
   //! Nothing touched: the state after the scratch has been added and cleared.
   void ClearTouched()
   {
-    touched.count = 2;
     touched.from[0] = touched.from[1] = MAX_TALLY_COUNT + 1;
     touched.to[0] = touched.to[1] = 0;
   }
@@ -219,9 +223,8 @@ double DrawOutsideBlock(EventContext& c);
 //! The bucket of energy E >= 0 [eV] in bucketStart.
 inline int EnergyBucket(double E)
 {
-  constexpr int SHIFT = 52 - ENERGY_BUCKET_BITS;
-  constexpr std::int64_t FIRST = std::int64_t(1023 + LOWEST_BUCKET_OCTAVE) << ENERGY_BUCKET_BITS;
-  const std::int64_t b = std::int64_t(std::bit_cast<std::uint64_t>(E) >> SHIFT) - FIRST;
+  const std::int64_t b =
+    std::int64_t(std::bit_cast<std::uint64_t>(E) >> ENERGY_BUCKET_SHIFT) - ENERGY_BUCKET_FIRST_KEY;
   return b < 0 ? 0 : b < ENERGY_BUCKETS ? int(b) : ENERGY_BUCKETS - 1;
 }
 

@@ -380,9 +380,11 @@ void FindActiveProcesses(EngineState& s)
 {
   const int points = s.gridPointCount;
   const int np = s.nSigmaStride;
-  s.activeProcessRange.assign(std::size_t(std::max(points - 1, 0)) * 2, 0);
-  if (s.nSigmaTable.size() < std::size_t(std::max(points, 0)) * std::size_t(np))
-    return s.activeProcessRange.clear();
+  s.activeProcessRange.clear();
+  // No grid interval, or a table without every row: no ranges (and no row read).
+  if (points < 2 || s.nSigmaTable.size() < std::size_t(points) * std::size_t(np))
+    return;
+  s.activeProcessRange.resize(std::size_t(points - 1) * 2);
   // Row i's lowest and highest non-zero process, then the union of two neighbouring rows.
   auto rowRange = [&](int i) {
     int lowest = np + 1;

@@ -198,16 +198,6 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
   if (e.t > st.relaxationTime)
     detail::SampleWindowMoments(A, c, e);
 
-  if (!e.processesTallied) {
-    AddQuotientRange(A + A_PROCESS0, e.nu, e.nuGroup, e.firstProcess, e.lastProcess);
-    if (c.superelastics) {
-      double* reverse = A + A_PROCESS0 + c.processCount;
-      for (int k = e.firstProcess; k <= e.lastProcess; ++k)
-        if (tables::IsLevelTransition(c.processKind[k]))
-          reverse[k] += e.nuRev[k] / e.nuGroup;
-    }
-  }
-
   if (c.histograms) {
     const double speed = std::sqrt(vL2 + vT2 + vX2);
     const double bin = c.fineSpeedBin, vMax = c.maxSpeed;
@@ -244,14 +234,8 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
 }
 
 //! Samples one gas event (real or null): moments, window moments, growth weights,
-//! per-process frequencies and the fine histograms; counts it in gasEventCount and keeps its
-//! weight as lastEventWeight.
-void SampleGasEvent(double* A,
-                    const SamplingConfig& c,
-                    const GasEventSample& e,
-                    StepState& st,
-                    FineHistograms& h);
-
+//! per-process frequencies (unless e.processesTallied) and the fine histograms; counts it in
+//! gasEventCount and keeps its weight as lastEventWeight.
 [[gnu::always_inline]] inline void SampleGasEvent(double* A,
                                                   const SamplingConfig& c,
                                                   const GasEventSample& e,
@@ -259,6 +243,15 @@ void SampleGasEvent(double* A,
                                                   FineHistograms& h)
 {
   SampleEventMoments(A, c, e, st, h);
+  if (!e.processesTallied) {
+    AddQuotientRange(A + A_PROCESS0, e.nu, e.nuGroup, e.firstProcess, e.lastProcess);
+    if (c.superelastics) {
+      double* reverse = A + A_PROCESS0 + c.processCount;
+      for (int k = e.firstProcess; k <= e.lastProcess; ++k)
+        if (tables::IsLevelTransition(c.processKind[k]))
+          reverse[k] += e.nuRev[k] / e.nuGroup;
+    }
+  }
   SampleGrowthMoments(A, c, e, st);
 }
 

@@ -134,6 +134,12 @@ enum Tally : int
   A_PROCESS0 = 60, //!< A(60 + k): nu_k / nuGroup of process k; then reverse, species
 };
 
+//! The tally of species sp's energy loss, after the process and reverse blocks of np processes.
+constexpr int SpeciesTally(int np, int sp)
+{
+  return A_PROCESS0 + 2 * np + sp;
+}
+
 //! Derived values d = 1..27 (stored as "tally" M + d).
 enum Derived : int
 {

@@ -105,7 +105,7 @@ void EndParticleStep(ParticleRecord& record,
 {
   double* A = record.Tallies();
   AddRangeAndClear(A, scratch, 0, FixedTallyLast(c));
-  for (int r = 0; r < touched.count; ++r)
+  for (int r = 0; r < 2; ++r)
     AddRangeAndClear(A,
                      scratch,
                      std::max(touched.from[r], int(A_PROCESS0)),

@@ -13,7 +13,8 @@
 //     flight cut at the sampling instant: MoveSlidingReference
 //     every gas event (real or null), before the velocity changes: SampleGasEvent of
 //       engine/event_sampling.h (also counts gasEventCount; the caller counts null events),
-//       or its two parts SampleEventMoments and SampleGrowthMoments
+//       or its two parts SampleEventMoments and SampleGrowthMoments, which leave the
+//       per-process frequencies to the caller
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
@@ -33,12 +34,11 @@ namespace zolt::engine {
 
 // ---- Types -------------------------------------------------------------------------------
 
-//! Tally ranges A[from[i]..to[i]], i < count.
+//! Two tally ranges A[from[i]..to[i]], i = 0, 1 (a range with from above to is empty).
 struct TallyRanges
 {
-  int count;
-  int from[3];
-  int to[3];
+  int from[2];
+  int to[2];
 };
 
 //! What sampling needs from the run's decoded conditions; filled by the frame at every call.
@@ -193,7 +193,7 @@ inline void TallyCollision(double* A, const SamplingConfig& c, double delta, dou
   A[A_COLLISIONS] += 1.0;
   A[A_INELASTIC_LOSS] += D;
   A[A_ELASTIC_LOSS] += delta - D;
-  A[A_PROCESS0 + 2 * c.processCount + species] += delta;
+  A[SpeciesTally(c.processCount, species)] += delta;
 }
 //! Ionization secondary pushed (temporal or spatial growth only).
 inline void TallyIonization(double* A)

@@ -8,7 +8,6 @@ namespace zolt::engine {
 
 namespace {
 
-constexpr int SHIFT = 52 - SPEED_BUCKET_BITS;
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
 //! Neighbouring doubles tried around (j dv)^2 for a step; rounding puts it within a few.
 constexpr int STEP_SEARCH_LIMIT = 64;
@@ -52,9 +51,10 @@ void BuildSpeedIntervalIndex(SpeedIntervalIndex& x, double width, int count)
   const double lowest = count > 1 ? x.stepUp[1] : width * width;
   const double highest = count > 1 ? x.stepUp[count - 1] : lowest;
   const std::uint64_t octave = std::uint64_t(1) << SPEED_BUCKET_BITS;
-  std::uint64_t first = (std::bit_cast<std::uint64_t>(lowest) >> SHIFT) & ~(octave - 1);
+  std::uint64_t first =
+    (std::bit_cast<std::uint64_t>(lowest) >> SPEED_BUCKET_SHIFT) & ~(octave - 1);
   first = first > octave ? first - octave : 0;
-  const std::uint64_t last = (std::bit_cast<std::uint64_t>(highest) >> SHIFT) + octave;
+  const std::uint64_t last = (std::bit_cast<std::uint64_t>(highest) >> SPEED_BUCKET_SHIFT) + octave;
   if (last - first + 2 > std::uint64_t(MAX_SPEED_BUCKETS)) {
     x.valid = false;
     return;
@@ -63,7 +63,7 @@ void BuildSpeedIntervalIndex(SpeedIntervalIndex& x, double width, int count)
   x.bucketCount = int(last - first + 2);
   x.start[0] = std::int16_t(SpeedIntervalByFormula(0.0, width, count));
   for (int b = 1; b < x.bucketCount; ++b) {
-    const double low = std::bit_cast<double>((first + std::uint64_t(b - 1)) << SHIFT);
+    const double low = std::bit_cast<double>((first + std::uint64_t(b - 1)) << SPEED_BUCKET_SHIFT);
     x.start[b] = std::int16_t(SpeedIntervalByFormula(low, width, count));
   }
 }

@@ -17,6 +17,8 @@ namespace zolt::engine {
 //! Buckets of squared speed per octave in the index, and the index's largest size.
 constexpr int SPEED_BUCKET_BITS = 8;
 constexpr int MAX_SPEED_BUCKETS = 64 << SPEED_BUCKET_BITS;
+//! A bucket's key: the squared speed's bits shifted right by SPEED_BUCKET_SHIFT.
+constexpr int SPEED_BUCKET_SHIFT = 52 - SPEED_BUCKET_BITS;
 
 struct SpeedIntervalIndex
 {
@@ -46,8 +48,7 @@ inline int SpeedInterval(const SpeedIntervalIndex& x, double v2)
 {
   if (!x.valid || !(v2 == v2))
     return SpeedIntervalByFormula(v2, x.width, x.count);
-  constexpr int SHIFT = 52 - SPEED_BUCKET_BITS;
-  const std::uint64_t key = std::bit_cast<std::uint64_t>(v2) >> SHIFT;
+  const std::uint64_t key = std::bit_cast<std::uint64_t>(v2) >> SPEED_BUCKET_SHIFT;
   const std::uint64_t b = key < x.firstKey ? 0 : key - x.firstKey + 1;
   int J = x.start[b < std::uint64_t(x.bucketCount) ? int(b) : x.bucketCount - 1];
   while (J < x.count && v2 >= x.stepUp[J])

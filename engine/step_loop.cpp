@@ -32,14 +32,12 @@ struct StepConstants
   double largestStep;                       //!< [s]
   double tau;                               //!< [s] relaxation time: the sampling window
   double stepSpan;                          //!< [s]
-  double intervalWidth;                     //!< [m/s] dv of the majorant table
-  int intervals;                            //!< intervals of the majorant table
   const SpeedIntervalIndex* speedIntervals; //!< J of a squared speed
   const double* majorant;                   //!< intervalMajorant [1/s], 1-based
-  //! [J] intervalMajorant + channels [1/s]: the total majorant, formed once per step.
+  //! [J] intervalMajorant + the growth and electron-electron channels [1/s]: the total
+  //! majorant, formed once per step.
   const double* total;
   double growthChannel;    //!< [1/s]
-  double channels;         //!< [1/s] growth channel plus electron-electron channel
   double electronElectron; //!< [1/s] electron-electron channel
 };
 
@@ -169,10 +167,9 @@ StepLoopCounters RunSteps(EngineState& s,
   // Cuts end only because the largest step and tau are positive: every cut then advances
   // the particle by one of them (after the first cut of a window).
   k.largestStep = s.largestStep > 0.0 ? s.largestStep : std::numeric_limits<double>::infinity();
-  k.intervalWidth = s.velocityIntervalWidth;
-  k.intervals = std::clamp(s.intervalCount, 1, MAX_TABLE_INTERVALS);
+  const int intervals = std::clamp(s.intervalCount, 1, MAX_TABLE_INTERVALS);
   k.majorant = s.nullCollisionTable[0];
-  BuildSpeedIntervalIndex(tab.speedIntervals, k.intervalWidth, k.intervals);
+  BuildSpeedIntervalIndex(tab.speedIntervals, s.velocityIntervalWidth, intervals);
   k.speedIntervals = &tab.speedIntervals;
   const bool freeDc = !f.acField && !f.magneticField;
   EventContext c{ s, rng, tab, tab.tallies, 0 };
@@ -195,9 +192,9 @@ StepLoopCounters RunSteps(EngineState& s,
     }
     k.growthChannel = s.growthChannelFrequency;
     k.electronElectron = ElectronElectronChannel(s.eeCollisionFrequency);
-    k.channels = k.growthChannel + k.electronElectron;
-    for (int J = 1; J <= k.intervals; ++J)
-      tab.totalMajorant[J] = k.majorant[J] + k.channels;
+    const double channels = k.growthChannel + k.electronElectron;
+    for (int J = 1; J <= intervals; ++J)
+      tab.totalMajorant[J] = k.majorant[J] + channels;
     k.total = tab.totalMajorant;
 
     double advancedSum = 0.0;

@@ -412,7 +412,7 @@ void ComputeRateCoefficients(const TallyStatistics& s, const ResultConfig& c, Tr
         r.rate[k] += r.rate[j];
   }
   for (int sp = 1; sp <= c.speciesCount; ++sp) {
-    const int j = A_PROCESS0 + 2 * np + sp;
+    const int j = SpeciesTally(np, sp);
     const double f = c.moleFraction[sp];
     r.energyLoss[sp] = s.T(j) * (0.5 * m) / E_CHARGE / N / f;
     r.energyLossError[sp] = s.S(j) * (0.5 * m) / E_CHARGE / N / f;

@@ -23,6 +23,9 @@ inline constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 inline constexpr std::uint64_t ONE_BITS = 0x3FF0000000000000ULL;
 inline constexpr int CELL_SHIFT = 52 - LOG_TABLE_BITS;
 inline constexpr std::uint64_t CELL_LOW_BITS = (std::uint64_t(1) << CELL_SHIFT) - 1;
+//! Bits of [0.9375, 1.0625), where the logarithm is log1p(x - 1) with x - 1 exact.
+inline constexpr std::uint64_t NEAR_ONE_LOW = 0x3FEE000000000000ULL;
+inline constexpr std::uint64_t NEAR_ONE_HIGH = 0x3FF1000000000000ULL;
 
 //! A positive finite x as 2^k z, z in [0.6875, 1.375), with z's cell and the cell's centre.
 struct LogArgument
@@ -157,9 +160,7 @@ inline bool IsTinyOrNotFinite(double ax)
   using namespace detail;
   const std::uint64_t ix = Bits(x);
   // Near 1: [0.9375, 1.0625), log1p(x - 1) with x - 1 exact.
-  constexpr std::uint64_t NEAR_LOW = 0x3FEE000000000000ULL;
-  constexpr std::uint64_t NEAR_HIGH = 0x3FF1000000000000ULL;
-  if (ix - NEAR_LOW < NEAR_HIGH - NEAR_LOW) {
+  if (ix - NEAR_ONE_LOW < NEAR_ONE_HIGH - NEAR_ONE_LOW) {
     if (ix == ONE_BITS)
       return 0.0;
     const double r = x - 1.0;
@@ -267,13 +268,11 @@ inline bool IsTinyOrNotFinite(double ax)
 [[gnu::always_inline]] inline void InlineLog2(double x0, double x1, double& out0, double& out1)
 {
   using namespace detail;
-  constexpr std::uint64_t NEAR_LOW = 0x3FEE000000000000ULL;
-  constexpr std::uint64_t NEAR_HIGH = 0x3FF1000000000000ULL;
   const std::uint64_t i0 = Bits(x0);
   const std::uint64_t i1 = Bits(x1);
   // InlineLog's main path: not in [0.9375, 1.0625), and positive, normal and finite.
   const auto common = [](std::uint64_t ix) {
-    return ix - NEAR_LOW >= NEAR_HIGH - NEAR_LOW && (ix >> 52) - 0x001 < 0x7FF - 0x001;
+    return ix - NEAR_ONE_LOW >= NEAR_ONE_HIGH - NEAR_ONE_LOW && (ix >> 52) - 0x001 < 0x7FF - 0x001;
   };
   if (!common(i0) || !common(i1)) {
     out0 = InlineLog(x0);

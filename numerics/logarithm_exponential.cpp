@@ -7,7 +7,6 @@
 // Pow: exp(y log x) with log x carried in two doubles, so that the product is exact enough.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "numerics/double_double.h"
 #include "numerics/elementary.h"
@@ -19,9 +18,6 @@ namespace zolt::numerics {
 namespace {
 
 using namespace detail;
-
-constexpr double INFINITE = std::numeric_limits<double>::infinity();
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 //! Scales y in [0.5, 4) by 2^e, rounding once when the result is subnormal.
 double ScaleByPowerOfTwo(double y, int e)
@@ -44,7 +40,7 @@ double ExpWithTail(double x, double tail)
       return x + x;
     // Beyond these the result is certainly infinite or 0; closer in, the scaling rounds.
     if (x > 709.8)
-      return INFINITE;
+      return INFINITE_VALUE;
     if (x < -745.2)
       return 0.0;
   }
@@ -72,7 +68,7 @@ DoubleDouble LogDoubleDouble(double x)
     bool ok;
     const LogArgument a = SplitArgument(x, ok);
     if (!ok)
-      return { -INFINITE, 0.0 };
+      return { -INFINITE_VALUE, 0.0 };
     const double kd = double(a.k);
     head = kd * LN2_HI + a.cell->logcHi;
     extra = kd * LN2_LO + a.cell->logcLo;
@@ -129,29 +125,29 @@ double Pow(double x, double y)
     return x + y;
   const double ax = std::fabs(x);
   const double ay = std::fabs(y);
-  if (ay == INFINITE) {
+  if (ay == INFINITE_VALUE) {
     if (ax == 1.0)
       return 1.0;
-    return (ax < 1.0) == (y < 0.0) ? INFINITE : 0.0;
+    return (ax < 1.0) == (y < 0.0) ? INFINITE_VALUE : 0.0;
   }
   // The sign of the result: negative only for a negative x (or -0) and an odd integer y.
   bool negative = false;
   if (Bits(x) >> 63) {
     const int kind = IntegerKind(y);
-    if (kind == 0 && ax != 0.0 && ax != INFINITE)
-      return NOT_A_NUMBER;
+    if (kind == 0 && ax != 0.0 && ax != INFINITE_VALUE)
+      return NAN_VALUE;
     negative = kind == 1;
   }
   double magnitude;
   if (ax == 0.0) {
-    magnitude = y < 0.0 ? INFINITE : 0.0;
-  } else if (ax == INFINITE) {
-    magnitude = y < 0.0 ? 0.0 : INFINITE;
+    magnitude = y < 0.0 ? INFINITE_VALUE : 0.0;
+  } else if (ax == INFINITE_VALUE) {
+    magnitude = y < 0.0 ? 0.0 : INFINITE_VALUE;
   } else {
     const DoubleDouble l = LogDoubleDouble(ax);
     const double e = y * l.hi;
-    if (e > 1000.0 || e < -1000.0 || l.hi == -INFINITE) {
-      magnitude = (e > 0.0) ? INFINITE : 0.0;
+    if (e > 1000.0 || e < -1000.0 || l.hi == -INFINITE_VALUE) {
+      magnitude = (e > 0.0) ? INFINITE_VALUE : 0.0;
     } else {
       const DoubleDouble p = TwoProduct(y, l.hi);
       magnitude = ExpWithTail(p.hi, p.lo + y * l.lo);

@@ -7,7 +7,6 @@
 // quotient, each carried in two doubles.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "numerics/double_double.h"
 #include "numerics/elementary.h"
@@ -19,9 +18,6 @@ namespace zolt::numerics {
 namespace {
 
 using namespace detail;
-
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-constexpr double TINY = 0x1p-27; // sin x = tan x = x, cos x = 1 below it
 
 } // namespace
 
@@ -135,7 +131,7 @@ double Tan(double x)
 {
   const double ax = std::fabs(x);
   if (IsTinyOrNotFinite(ax))
-    return ax < TINY ? x : NOT_A_NUMBER;
+    return ax < TRIG_TINY ? x : NAN_VALUE;
   const Reduced r = Reduce(x, ax);
   const double sinTail = SinTail(r.hi, r.lo);
   const DoubleDouble s = FastTwoSum(r.hi, sinTail);

@@ -243,6 +243,22 @@ TEST(EnergyGridTest, ActiveProcessesPerInterval)
   EXPECT_EQ(ranges, expected);
 }
 
+// Without a grid interval (no grid point, or a single one) there are no ranges, and no row
+// of the table is read: an empty table has none.
+TEST(EnergyGridTest, NoActiveProcessesWithoutAGridInterval)
+{
+  for (const int points : { 0, 1 }) {
+    SCOPED_TRACE(points);
+    EngineState& s = FreshState();
+    s.nSigmaStride = 3;
+    s.gridPointCount = points;
+    s.nSigmaTable.assign(std::size_t(points) * 3, 1.0);
+    s.activeProcessRange.assign(4, 1);
+    FindActiveProcesses(s);
+    EXPECT_TRUE(s.activeProcessRange.empty());
+  }
+}
+
 TEST(TargetGroupTest, SpeciesWithoutMassRatioJoinTheGroupBefore)
 {
   ClearGas();

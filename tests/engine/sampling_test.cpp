@@ -547,7 +547,7 @@ TEST_F(SamplingFixture, TouchedScratchAndStepSumsMatchTheWholeScratch)
   const int np = c.processCount;
   // What TallyWholeStep writes from A60 on, as the event code marks it: the process and
   // reverse blocks of processes 2..3 and the beam process 3, then species 1.
-  TallyRanges touched{ 2, { A_PROCESS0 + 2, A_PROCESS0 + 2 * np + 1 }, { A_PROCESS0 + 3, 0 } };
+  TallyRanges touched{ { A_PROCESS0 + 2, A_PROCESS0 + 2 * np + 1 }, { A_PROCESS0 + 3, 0 } };
   touched.to[0] = A_PROCESS0 + np + 3;
   touched.to[1] = touched.from[1];
   for (const Case& k : cases) {
