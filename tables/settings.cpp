@@ -102,6 +102,7 @@ constexpr std::array<double, RUN_CONTROL_COUNT + 1> DefaultRunControl()
   return control;
 }
 constexpr std::array<double, RUN_CONTROL_COUNT + 1> DEFAULT_RUN_CONTROL = DefaultRunControl();
+constexpr const char* DEFAULT_OUTPUT_FILE_NAME = "output.dat";
 constexpr double DEFAULT_SERIES_FIRST_EN = 100.0;
 constexpr double DEFAULT_SERIES_LAST_EN = 1000.0;
 
@@ -164,6 +165,13 @@ void FiniteOrDefault(double& value, double defaultValue)
     value = defaultValue;
 }
 
+// A path line too long for its field is dropped, never cut: the cut would name another file
+// (and might split a character). The field gets its default instead.
+void AssignPathOrDefault(tables::Path& field, std::string_view line, std::string_view fallback)
+{
+  field.Assign(FileNameFits(line) ? line : fallback);
+}
+
 // Reads groups 1 to 5; false when the file ends or a value fails before group 5 is complete.
 // Values read before the failure stay in their fields.
 bool ReadSettingsFile()
@@ -178,10 +186,10 @@ bool ReadSettingsFile()
   std::string line;
   if (reader.ReadLine(line) != text::ReadStatus::ok)
     return false;
-  crossSectionFileName.Assign(line);
+  AssignPathOrDefault(crossSectionFileName, line, "");
   if (reader.ReadLine(line) != text::ReadStatus::ok)
     return false;
-  outputFileName.Assign(line);
+  AssignPathOrDefault(outputFileName, line, DEFAULT_OUTPUT_FILE_NAME);
 
   const auto options = SaveOptionFields();
   std::array<std::int32_t, SAVE_OPTION_COUNT> option_values;
@@ -267,7 +275,7 @@ void LoadSettings()
 void SetDefaultSettings()
 {
   crossSectionFileName.Blank();
-  outputFileName.Assign("output.dat");
+  outputFileName.Assign(DEFAULT_OUTPUT_FILE_NAME);
   fileFormatFlag = 0;
   outputFormat = 1;
   saveConditions = 1;
