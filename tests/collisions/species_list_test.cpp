@@ -245,6 +245,29 @@ TEST_F(SpeciesListTest, SameNameInTwoSpellingsIsADuplicate)
   EXPECT_EQ(collisionCount, 2);
 }
 
+// File A, then file B, then A again: A's processes are not loaded twice, and the runs stay.
+TEST_F(SpeciesListTest, ReadingAFileAgainAfterAnotherIsADuplicate)
+{
+  const std::string a = UseTestFile("a.txt", kArN2);
+  const auto read = [this](const std::string& path) {
+    const std::string name_at_opening = BeginReadCollisions(list_);
+    test::UseFile(path);
+    RefillSpeciesList(list_);
+    SelectOnly(list_, { list_.listCount });
+    return FinishReadCollisions(name_at_opening, true, list_);
+  };
+  ASSERT_TRUE(read(a).messages.empty());
+  ASSERT_TRUE(read(test::WriteTestFile("b.txt", Block("ATTACHMENT", "O2"))).messages.empty());
+  ASSERT_EQ(collisionCount, 4);
+  run::runCount = 5;
+  const std::vector<DialogMessage> refused = { { "Error", "Same collision(s) already loaded" } };
+  EXPECT_EQ(read(a).messages, refused);
+  EXPECT_EQ(read(test::WriteTestFile("copy_of_a.txt", kArN2)).messages, refused);
+  EXPECT_EQ(collisionCount, 4);
+  EXPECT_EQ(speciesCount, 3);
+  EXPECT_EQ(run::runCount, 5);
+}
+
 TEST_F(SpeciesListTest, TooManySpeciesStopsTheLoadAndClearsRuns)
 {
   std::string content;
