@@ -268,6 +268,36 @@ TEST_F(SpeciesListTest, ReadingAFileAgainAfterAnotherIsADuplicate)
   EXPECT_EQ(run::runCount, 5);
 }
 
+// A species name holds 64 characters: a longer name in the file is listed cut, and loading it
+// is refused (the reader could never match the cut name), the runs left alone.
+TEST_F(SpeciesListTest, ASpeciesNameLongerThan64CharactersIsRefused)
+{
+  for (const std::size_t length : { 64u, 65u }) {
+    SCOPED_TRACE(length);
+    test::ClearCollisionData();
+    run::runCount = 5;
+    const std::string name = "N2" + std::string(length - 2, 'x');
+    UseTestFile("long_name.txt", Block("ATTACHMENT", name) + Block("ATTACHMENT", name));
+    RefillSpeciesList(list_);
+    ASSERT_EQ(list_.listCount, 1);
+    EXPECT_EQ(list_.listName[1].Trimmed(), name.substr(0, 64));
+    EXPECT_EQ(list_.listProcessCount[1], 2);
+    const LoadOutcome outcome = LoadSelectedSpecies(list_);
+    if (length == 64) {
+      EXPECT_TRUE(outcome.messages.empty());
+      EXPECT_EQ(collisionCount, 2);
+      continue;
+    }
+    EXPECT_EQ(outcome.messages,
+              (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(name.substr(0, 64)) } }));
+    EXPECT_NE(SpeciesNameTooLongText("x").find("64 characters"), std::string::npos);
+    EXPECT_FALSE(outcome.runListCleared);
+    EXPECT_EQ(run::runCount, 5);
+    EXPECT_EQ(speciesCount, 0);
+    EXPECT_EQ(collisionCount, 0);
+  }
+}
+
 TEST_F(SpeciesListTest, TooManySpeciesStopsTheLoadAndClearsRuns)
 {
   std::string content;
