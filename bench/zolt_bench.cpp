@@ -200,7 +200,7 @@ int main(int argc, char** argv)
   }
   const collisions::LoadOutcome outcome = collisions::LoadSelectedSpecies(list);
   for (const auto& m : outcome.messages)
-    std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
+    std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.Shown().c_str());
   if (tables::speciesCount != int(wanted.size()))
     Usage("the species did not load");
 

@@ -222,7 +222,7 @@ std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::stri
     case LOAD_TOO_MANY_COLLISIONS:
       return { { text::ERROR_TITLE, TOO_MANY_COLLISIONS_TEXT } };
     case LOAD_CANNOT_OPEN:
-      return { { text::ERROR_TITLE, CANNOT_OPEN_TEXT + std::string(fileName) } };
+      return { { text::ERROR_TITLE, CANNOT_OPEN_TEXT, std::string(fileName) } };
     default:
       return { { text::WARNING_TITLE, TOO_MANY_POINTS_WARNING_TEXT },
                { text::ERROR_TITLE,

@@ -37,12 +37,16 @@ constexpr const char* CANNOT_OPEN_TEXT = "Cannot open file ";
 
 // ---- Types -------------------------------------------------------------------------------
 
-//! A message box to show: title and text (an OK button, no icon, default button 1).
+//! A message box to show: title and text (an OK button, no icon, default button 1). A text
+//! that names a file ends with it in `fileName`, the file system's bytes, shown decoded.
 struct DialogMessage
 {
   std::string title;
   std::string text;
+  std::string fileName = {};
 
+  //! The whole text as bytes: `text` and the file name.
+  std::string Shown() const { return text + fileName; }
   bool operator==(const DialogMessage&) const = default;
 };
 

@@ -169,7 +169,8 @@ void FiniteOrDefault(double& value, double defaultValue)
 // (and might split a character). The field gets its default instead.
 void AssignPathOrDefault(tables::Path& field, std::string_view line, std::string_view fallback)
 {
-  field.Assign(FileNameFits(line) ? line : fallback);
+  if (!AssignFileName(field, line))
+    field.Assign(fallback);
 }
 
 // Reads groups 1 to 5; false when the file ends or a value fails before group 5 is complete.
@@ -349,6 +350,14 @@ bool FileNameFits(std::string_view name)
 {
   const std::size_t end = name.find_last_not_of(' ');
   return end == std::string_view::npos || end < static_cast<std::size_t>(tables::PATH_LENGTH);
+}
+
+bool AssignFileName(tables::Path& field, std::string_view name)
+{
+  if (!FileNameFits(name))
+    return false;
+  field.Assign(name);
+  return true;
 }
 
 std::string FileNameTooLongText()

@@ -198,7 +198,7 @@ TEST_F(SpeciesListTest, UnreadableFileKeepsThePreviousList)
   SelectOnly(list_, { 1 });
   const LoadOutcome outcome = LoadSelectedSpecies(list_);
   EXPECT_EQ(outcome.messages,
-            (std::vector<DialogMessage>{ { "Error", "Cannot open file " + path } }));
+            (std::vector<DialogMessage>{ { "Error", "Cannot open file ", path } }));
   EXPECT_EQ(speciesCount, 0);
   EXPECT_EQ(run::runCount, 5);
 }
@@ -401,7 +401,7 @@ TEST(LoadResultMessages, OneMessagePerResultCode)
     { LOAD_TOO_MANY_COLLISIONS, { { "Error", "Too many collisions" } } },
     { -4008,
       { { "Warning", "Too many data points" }, { "Error", "Too many data points, line # 4008" } } },
-    { LOAD_CANNOT_OPEN, { { "Error", "Cannot open file data/ar.txt" } } },
+    { LOAD_CANNOT_OPEN, { { "Error", "Cannot open file ", "data/ar.txt" } } },
   };
   for (const Case& k : cases)
     EXPECT_EQ(LoadResultMessages(k.code, "data/ar.txt"), k.messages) << k.code;
