@@ -70,7 +70,7 @@ std::vector<std::string> SplitList(const std::string& s)
   std::exit(2);
 }
 
-constexpr int GENERATOR_CHOICES = 14; //!< --generator takes 1 to 14
+constexpr int GENERATOR_CHOICES = 14;   //!< --generator takes 1 to 14
 constexpr long long SEED_FACTOR = 7919; //!< the seed of the second word is seed x 7919
 constexpr long long MAX_SEED_MAGNITUDE = LLONG_MAX / SEED_FACTOR;
 
@@ -99,8 +99,8 @@ void CheckOptions(std::map<std::string, std::string>& options)
     Usage(("--seed is a whole number from -" + std::to_string(MAX_SEED_MAGNITUDE) + " to " +
            std::to_string(MAX_SEED_MAGNITUDE))
             .c_str());
-  if (options.count("generator") && (!ParseInteger(options["generator"], value) || value < 1 ||
-                                     value > GENERATOR_CHOICES))
+  if (options.count("generator") &&
+      (!ParseInteger(options["generator"], value) || value < 1 || value > GENERATOR_CHOICES))
     Usage("--generator is 1 to 14");
 }
 

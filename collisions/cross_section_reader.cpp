@@ -56,15 +56,15 @@ bool SameProcess(const CollisionRecord& a, const CollisionRecord& b)
   if (a.collisionKind != b.collisionKind || a.collisionSpecies != b.collisionSpecies ||
       a.lowerLevelEnergy != b.lowerLevelEnergy || a.upperLevelEnergy != b.upperLevelEnergy ||
       a.thresholdEnergy != b.thresholdEnergy || a.lowerStatWeight != b.lowerStatWeight ||
-      std::fabs(a.upperStatWeight) != std::fabs(b.upperStatWeight) ||
-      a.massRatio != b.massRatio || a.energyLossFraction != b.energyLossFraction ||
-      a.analyticFlag != b.analyticFlag || a.tableMaxEnergy != b.tableMaxEnergy ||
-      a.tablePointCount != b.tablePointCount)
+      std::fabs(a.upperStatWeight) != std::fabs(b.upperStatWeight) || a.massRatio != b.massRatio ||
+      a.energyLossFraction != b.energyLossFraction || a.analyticFlag != b.analyticFlag ||
+      a.tableMaxEnergy != b.tableMaxEnergy || a.tablePointCount != b.tablePointCount)
     return false;
   const auto points = static_cast<std::size_t>(a.tablePointCount);
   return std::equal(a.analyticCoefficients, a.analyticCoefficients + 3, b.analyticCoefficients) &&
          std::equal(a.tableEnergy + 1, a.tableEnergy + 1 + points, b.tableEnergy + 1) &&
-         std::equal(a.tableCrossSection + 1, a.tableCrossSection + 1 + points, b.tableCrossSection + 1);
+         std::equal(
+           a.tableCrossSection + 1, a.tableCrossSection + 1 + points, b.tableCrossSection + 1);
 }
 
 // One call of LoadSpeciesCollisions.

@@ -352,7 +352,6 @@ public:
     ShowMessageBox(Latin1ToQt(before) + FileNameToQt(fileName) + Latin1ToQt(after), title);
   }
 
-
   bool SelectFile(std::string_view filter, int, std::string& name, std::string_view title) override
   {
     const QString chosen = QFileDialog::getOpenFileName(

@@ -127,8 +127,7 @@ std::string CheckInvariants()
         return where + "cross section below the threshold at point " + std::to_string(m);
       if (T > 0 && c.tableEnergy[m] < T && m < n && c.tableEnergy[m + 1] > T &&
           c.tableCrossSection[m + 1] > 0)
-        return where + "cross section rising below the threshold after point " +
-               std::to_string(m);
+        return where + "cross section rising below the threshold after point " + std::to_string(m);
     }
     if (c.collisionLabel.chars[0] != 'C')
       return where + "no label";

@@ -439,7 +439,8 @@ TEST_F(ReaderTest, ProcessesIdenticalToLoadedOnesAreRefused)
   // Anything that differs is another process: weight, threshold, mass ratio, a table point.
   UseTestFile("other.txt",
               "EXCITATION\nAr\n11.5 5\n" + kTable + "EXCITATION\nAr\n11.6 3\n" + kTable +
-                "ELASTIC\nAr\n2e-5\n" + kTable + "ELASTIC\nAr\n1e-5\n-----\n1 1e-20\n21 2e-20\n-----\n");
+                "ELASTIC\nAr\n2e-5\n" + kTable +
+                "ELASTIC\nAr\n1e-5\n-----\n1 1e-20\n21 2e-20\n-----\n");
   EXPECT_EQ(LoadSpeciesCollisions(1, "Ar"), LOAD_OK);
   EXPECT_EQ(collisionCount, 7);
   // The same block for another species is another process too.

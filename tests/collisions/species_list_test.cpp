@@ -288,8 +288,9 @@ TEST_F(SpeciesListTest, ASpeciesNameLongerThan64CharactersIsRefused)
       EXPECT_EQ(collisionCount, 2);
       continue;
     }
-    EXPECT_EQ(outcome.messages,
-              (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(name.substr(0, 64)) } }));
+    EXPECT_EQ(
+      outcome.messages,
+      (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(name.substr(0, 64)) } }));
     EXPECT_NE(SpeciesNameTooLongText("x").find("64 characters"), std::string::npos);
     EXPECT_FALSE(outcome.runListCleared);
     EXPECT_EQ(run::runCount, 5);

@@ -235,7 +235,8 @@ TEST_F(QtViewTest, FileNamesAreTheFileSystemsBytesOtherTextsLatin1)
   answer.start(10);
   WMessageBoxNamingFile("Cannot write file ", folder + "r\u00e9sultats.dat", "\n20 \260C", "Error");
   answer.stop();
-  EXPECT_EQ(shown, QString::fromUtf8("Cannot write file donn\u00e9es/r\u00e9sultats.dat\n20 \u00b0C"));
+  EXPECT_EQ(shown,
+            QString::fromUtf8("Cannot write file donn\u00e9es/r\u00e9sultats.dat\n20 \u00b0C"));
 }
 
 TEST_F(QtViewTest, CheckBoxComboAndTabActionsGiveEvents)

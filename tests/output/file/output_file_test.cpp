@@ -470,7 +470,7 @@ TEST_F(OutputFileFailureTest, ADestinationThatIsNoRegularFileIsRefusedAtOnce)
   } cases[] = {
     { "pipe", pipe, false, "Not a regular file but a named pipe" },
     { "link to a pipe", folder_ / "link", false, "Not a regular file but a named pipe" },
-    { "pipe in a folder that refuses new files", pipe, true, "Not a regular file but a named pipe" },
+    { "pipe, as nobody in a read-only folder", pipe, true, "Not a regular file but a named pipe" },
     { "device", "/dev/null", false, "Not a regular file but a device" },
   };
   for (const auto& k : cases) {
@@ -532,8 +532,8 @@ TEST_F(OutputFileFailureTest, AWritableFileInAFolderThatRefusesNewFilesIsWritten
     WriteFile(path, old_content);
     EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveWithSizeLimit(path, 1000); }));
     EXPECT_EQ(reason_, "File too large");
-    EXPECT_TRUE(ReadFile(path) == old_content) << "the old content of " << old_content.size()
-                                               << " bytes, unchanged";
+    EXPECT_TRUE(ReadFile(path) == old_content)
+      << "the old content of " << old_content.size() << " bytes, unchanged";
   }
 
   // A file that is not there yet cannot be made in such a folder.
