@@ -9,7 +9,6 @@
 // with every section and the statistical errors: a check and a timing of the writer on real
 // results.
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -101,7 +100,7 @@ void CheckOptions(std::map<std::string, std::string>& options)
             .c_str());
   if (options.count("generator") &&
       (!ParseInteger(options["generator"], value) || value < 1 || value > GENERATOR_CHOICES))
-    Usage("--generator is 1 to 14");
+    Usage(("--generator is 1 to " + std::to_string(GENERATOR_CHOICES)).c_str());
 }
 
 //! Saves run 1 with every section (failed or not) into `fileName` in layout `layout`.
