@@ -9,7 +9,9 @@
 // with every section and the statistical errors: a check and a timing of the writer on real
 // results.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,40 @@ std::vector<std::string> SplitList(const std::string& s)
                "   VDF tables)\n",
                message);
   std::exit(2);
+}
+
+constexpr int GENERATOR_CHOICES = 14;   //!< --generator takes 1 to 14
+constexpr long long SEED_FACTOR = 7919; //!< the seed of the second word is seed x 7919
+constexpr long long MAX_SEED_MAGNITUDE = LLONG_MAX / SEED_FACTOR;
+
+//! The whole of `text` as an integer; false when it is none or out of range.
+bool ParseInteger(const std::string& text, long long& value)
+{
+  const char* begin = text.data() + (text.size() > 1 && text[0] == '+' && text[1] != '-' ? 1 : 0);
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && stop == end;
+}
+
+//! Refuses, before anything runs, what would otherwise run as something else than asked: a file
+//! name the settings would cut (it would name another file), a seed whose second word would
+//! overflow, and a generator that does not exist.
+void CheckOptions(std::map<std::string, std::string>& options)
+{
+  for (const char* name : { "file", "save" })
+    if (options.count(name) && !settings::FileNameFits(options[name]))
+      Usage(("--" + std::string(name) + ": the file name is longer than " +
+             std::to_string(tables::PATH_LENGTH) + " bytes, the most a file name can hold")
+              .c_str());
+  long long value = 0;
+  if (options.count("seed") && (!ParseInteger(options["seed"], value) ||
+                                value < -MAX_SEED_MAGNITUDE || value > MAX_SEED_MAGNITUDE))
+    Usage(("--seed is a whole number from -" + std::to_string(MAX_SEED_MAGNITUDE) + " to " +
+           std::to_string(MAX_SEED_MAGNITUDE))
+            .c_str());
+  if (options.count("generator") &&
+      (!ParseInteger(options["generator"], value) || value < 1 || value > GENERATOR_CHOICES))
+    Usage(("--generator is 1 to " + std::to_string(GENERATOR_CHOICES)).c_str());
 }
 
 //! Saves run 1 with every section (failed or not) into `fileName` in layout `layout`.
@@ -144,6 +180,7 @@ int main(int argc, char** argv)
   }
   if (!options.count("file") || !options.count("species"))
     Usage("--file and --species are required");
+  CheckOptions(options);
 
   settings::SetDefaultSettings();
   settings::crossSectionFileName.Assign(options["file"]);
@@ -162,7 +199,7 @@ int main(int argc, char** argv)
   }
   const collisions::LoadOutcome outcome = collisions::LoadSelectedSpecies(list);
   for (const auto& m : outcome.messages)
-    std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
+    std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.Shown().c_str());
   if (tables::speciesCount != int(wanted.size()))
     Usage("the species did not load");
 
@@ -202,10 +239,12 @@ int main(int argc, char** argv)
   run::PutRunConditions(1, c);
   run::InitResultLabels();
 
-  const long long seed = options.count("seed") ? std::atoll(options["seed"].c_str()) : 12345;
+  long long seed = 12345;
+  if (options.count("seed"))
+    ParseInteger(options["seed"], seed);
   engine::SeedStandardUniform(engine::programRandom,
                               std::int32_t(1 + seed % 2147483561),
-                              std::int32_t(1 + (seed * 7919) % 2147483397));
+                              std::int32_t(1 + (seed * SEED_FACTOR) % 2147483397));
   const int chunks = integer("chunks", 10);
   const double workFactor = number("work", 1.0);
 

@@ -48,6 +48,25 @@ void AppendToNotes(Notes& notes, std::string_view addition)
   notes.Assign(s);
 }
 
+// Whether `a` and `b` are the same process of the same species: kind, levels, threshold,
+// weights (the sign of an upper weight marks a loaded reverse, not the data), parameters and
+// completed table.
+bool SameProcess(const CollisionRecord& a, const CollisionRecord& b)
+{
+  if (a.collisionKind != b.collisionKind || a.collisionSpecies != b.collisionSpecies ||
+      a.lowerLevelEnergy != b.lowerLevelEnergy || a.upperLevelEnergy != b.upperLevelEnergy ||
+      a.thresholdEnergy != b.thresholdEnergy || a.lowerStatWeight != b.lowerStatWeight ||
+      std::fabs(a.upperStatWeight) != std::fabs(b.upperStatWeight) || a.massRatio != b.massRatio ||
+      a.energyLossFraction != b.energyLossFraction || a.analyticFlag != b.analyticFlag ||
+      a.tableMaxEnergy != b.tableMaxEnergy || a.tablePointCount != b.tablePointCount)
+    return false;
+  const auto points = static_cast<std::size_t>(a.tablePointCount);
+  return std::equal(a.analyticCoefficients, a.analyticCoefficients + 3, b.analyticCoefficients) &&
+         std::equal(a.tableEnergy + 1, a.tableEnergy + 1 + points, b.tableEnergy + 1) &&
+         std::equal(
+           a.tableCrossSection + 1, a.tableCrossSection + 1 + points, b.tableCrossSection + 1);
+}
+
 // One call of LoadSpeciesCollisions.
 class SpeciesReading
 {
@@ -315,6 +334,27 @@ std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, 
   }
   c.thresholdEnergy = c.upperLevelEnergy - c.lowerLevelEnergy;
 
+  if (kind == KIND_BEAM) {
+    double cutoff = NAN;
+    if (ReadNumbers(line_, std::span(&cutoff, 1)) == 1) {
+      beamCutoffEnergy = cutoff;
+      AppendToNotes(species_.speciesNotes,
+                    std::string(CRLF) + "Beam injection mode. Assume zero field.\r" +
+                      "Use parameter E/N for input of beam injection energy (eV)\r" +
+                      "Particles removed below energy:" + NoteNumber(cutoff) + " eV");
+    }
+  }
+  if (const std::int32_t result = ReadTable(index); result != LOAD_OK)
+    return result;
+
+  // The same data read again (file A, file B, then A again, or a copy of A from another path)
+  // would count the process twice: a process that an earlier reading loaded for this species
+  // is a duplicate as a block from an already loaded line is. Blocks of this reading are not
+  // compared: the file's own blocks are all appended.
+  for (int k = 1; k <= entry_count_; ++k)
+    if (SameProcess(tables::collisions[k], c))
+      return LOAD_ALREADY_LOADED;
+
   // An excitation written with "<->" whose reverse was loaded by an earlier reading: the
   // excitation's weight turns negative, so the engine does not add the reverse a second time.
   if (p > 0) {
@@ -332,17 +372,8 @@ std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, 
   if (kind == KIND_ROTATION) {
     rotation_entries_.push_back({ c.lowerLevelEnergy, c.lowerStatWeight });
     rotation_entries_.push_back({ c.upperLevelEnergy, c.upperStatWeight });
-  } else if (kind == KIND_BEAM) {
-    double cutoff = NAN;
-    if (ReadNumbers(line_, std::span(&cutoff, 1)) == 1) {
-      beamCutoffEnergy = cutoff;
-      AppendToNotes(species_.speciesNotes,
-                    std::string(CRLF) + "Beam injection mode. Assume zero field.\r" +
-                      "Use parameter E/N for input of beam injection energy (eV)\r" +
-                      "Particles removed below energy:" + NoteNumber(cutoff) + " eV");
-    }
   }
-  return ReadTable(index);
+  return LOAD_OK;
 }
 
 std::int32_t SpeciesReading::ReadTable(std::int32_t index)

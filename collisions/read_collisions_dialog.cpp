@@ -17,8 +17,12 @@ using namespace zolt::kit;
 
 void ShowMessages(const std::vector<DialogMessage>& messages)
 {
-  for (const DialogMessage& m : messages)
-    WMessageBox(0, 0, 1, m.text, m.title);
+  for (const DialogMessage& m : messages) {
+    if (m.fileName.empty())
+      WMessageBox(0, 0, 1, m.text, m.title);
+    else
+      WMessageBoxNamingFile(m.text, m.fileName, "", m.title);
+  }
 }
 
 //! Rescans the file named by the settings and shows its species, the first one selected.
@@ -35,12 +39,10 @@ void RefillList()
 //! message, and the previous name stays (false).
 bool TakeFileName(const std::string& name)
 {
-  if (!settings::FileNameFits(name)) {
-    WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
-    return false;
-  }
-  settings::crossSectionFileName.Assign(name);
-  return true;
+  if (settings::AssignFileName(settings::crossSectionFileName, name))
+    return true;
+  WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+  return false;
 }
 
 bool TakeFileNameFromField()
@@ -51,9 +53,13 @@ bool TakeFileNameFromField()
 void OnBrowse()
 {
   std::string name = settings::crossSectionFileName.Trimmed();
-  if (WSelectFile(CROSS_SECTION_FILE_FILTER, 0, name, CROSS_SECTION_FILE_TITLE) &&
-      !TakeFileName(name))
-    return; // nothing chosen is read; the field keeps what it showed
+  if (WSelectFile(CROSS_SECTION_FILE_FILTER, 0, name, CROSS_SECTION_FILE_TITLE)) {
+    if (!TakeFileName(name))
+      return; // nothing chosen is read; the field keeps what it showed
+  } else if (!settings::FileNameFits(WDialogGetString(ID_FILE_NAME))) {
+    // The field shows a name too long to keep, and is about to show the kept one instead.
+    WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+  }
   WDialogPutString(ID_FILE_NAME, settings::crossSectionFileName);
   RefillList();
 }
@@ -89,11 +95,16 @@ bool RunDialogWindow()
     } else if (type == EventPushButton) {
       if (event.value1 == ID_BROWSE) {
         OnBrowse();
-      } else if (event.value1 == ID_READ_OK || event.value1 == ID_READ_CANCEL) {
-        // The name is taken either way; a refused one keeps the dialog open on OK (the field
-        // keeps the long name, for a correction).
-        confirmed = event.value1 == ID_READ_OK;
-        if (TakeFileNameFromField() || !confirmed)
+      } else if (event.value1 == ID_READ_CANCEL) {
+        // The name is kept either way; one too long to keep is let go without a message, since
+        // Cancel reads nothing under it.
+        settings::AssignFileName(settings::crossSectionFileName, WDialogGetString(ID_FILE_NAME));
+        break;
+      } else if (event.value1 == ID_READ_OK) {
+        // A refused name keeps the dialog open (the field keeps the long name, for a
+        // correction).
+        confirmed = TakeFileNameFromField();
+        if (confirmed)
           break;
       }
     }

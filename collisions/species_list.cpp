@@ -21,30 +21,33 @@ using namespace zolt::tables;
 
 constexpr double CHARGE_TOLERANCE = 1e-6;
 
-std::string CutToLabel(std::string_view s)
-{
-  return std::string(s.substr(0, LABEL_LENGTH));
-}
-
 // An entry without blocks: no processes, an electron's mass and charge.
 void ClearEntry(SpeciesList& list, int i)
 {
   list.listProcessCount[i] = 0;
   list.listIonMass[i] = ELECTRON_MASS_AMU;
   list.listCharge[i] = -1.0;
+  list.listNameTooLong[i] = 0;
 }
 
-// Index of `name` in the list, appended with no blocks when new; 0 when the list is full.
-int FindOrAppend(SpeciesList& list, const std::string& name)
+// Index of `name` (as the list holds it: cut to a species name) in the list, appended with no
+// blocks when new; 0 when the list is full. A name that had to be cut is marked.
+int FindOrAppend(SpeciesList& list, std::string_view name)
 {
-  for (int i = 1; i <= list.listCount; ++i)
-    if (list.listName[i].Trimmed() == name)
+  const std::string listed(StripBlanks(name.substr(0, LABEL_LENGTH)));
+  const bool too_long = name.size() > static_cast<std::size_t>(LABEL_LENGTH);
+  for (int i = 1; i <= list.listCount; ++i) {
+    if (list.listName[i].Trimmed() == listed) {
+      list.listNameTooLong[i] |= too_long ? 1 : 0;
       return i;
+    }
+  }
   if (list.listCount >= MAX_LISTED_NAMES)
     return 0;
   const int i = ++list.listCount;
-  list.listName[i].Assign(name);
+  list.listName[i].Assign(listed);
   ClearEntry(list, i);
+  list.listNameTooLong[i] = too_long ? 1 : 0;
   return i;
 }
 
@@ -82,7 +85,7 @@ bool ScanFile(RecordFile& file, SpeciesList& list)
       return true;
     const std::size_t both = CutSpeciesLine(line);
     const std::string_view whole(line);
-    const int i = FindOrAppend(list, CutToLabel(StripBlanks(whole.substr(0, both))));
+    const int i = FindOrAppend(list, StripBlanks(whole.substr(0, both)));
     if (i == 0)
       return false;
     if (role == BlockRole::masses) {
@@ -101,7 +104,7 @@ bool ScanFile(RecordFile& file, SpeciesList& list)
       ++list.listProcessCount[i];
     }
     if (both != std::string::npos) {
-      const int j = FindOrAppend(list, CutToLabel(StripBlanks(whole.substr(both + 3))));
+      const int j = FindOrAppend(list, StripBlanks(whole.substr(both + 3)));
       if (j == 0)
         return false;
       ++list.listProcessCount[j];
@@ -118,6 +121,7 @@ void MoveEntry(SpeciesList& list, int from, int to)
   list.listIonMass[to] = list.listIonMass[from];
   list.listCharge[to] = list.listCharge[from];
   list.listSelection[to] = list.listSelection[from];
+  list.listNameTooLong[to] = list.listNameTooLong[from];
 }
 
 // Keeps the entries with blocks and, while processes are loaded, of the loaded particle.
@@ -197,6 +201,13 @@ void ForgetSourceLinesOnNewFile(std::string_view fileNameAtOpening)
     tables::collisions[k].sourceLine = 0;
 }
 
+std::string SpeciesNameTooLongText(std::string_view shownName)
+{
+  return "Species name longer than " + std::to_string(LABEL_LENGTH) +
+         " characters, the most a species name can hold: " + std::string(shownName) +
+         ". Nothing of it was loaded.";
+}
+
 std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::string_view fileName)
 {
   if (resultCode == LOAD_OK)
@@ -211,7 +222,7 @@ std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::stri
     case LOAD_TOO_MANY_COLLISIONS:
       return { { text::ERROR_TITLE, TOO_MANY_COLLISIONS_TEXT } };
     case LOAD_CANNOT_OPEN:
-      return { { text::ERROR_TITLE, CANNOT_OPEN_TEXT + std::string(fileName) } };
+      return { { text::ERROR_TITLE, CANNOT_OPEN_TEXT, std::string(fileName) } };
     default:
       return { { text::WARNING_TITLE, TOO_MANY_POINTS_WARNING_TEXT },
                { text::ERROR_TITLE,
@@ -239,6 +250,12 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
   for (int i = 1; i <= list.listCount; ++i) {
     if (list.listSelection[i] != 1)
       continue;
+    // The reader would never match the whole name with the cut one: nothing would load.
+    if (list.listNameTooLong[i] != 0) {
+      outcome.messages.push_back(
+        { text::ERROR_TITLE, SpeciesNameTooLongText(list.listName[i].Trimmed()) });
+      return outcome;
+    }
     const std::int32_t species_before = speciesCount;
     const std::int32_t collisions_before = collisionCount;
 

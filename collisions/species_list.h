@@ -37,12 +37,16 @@ constexpr const char* CANNOT_OPEN_TEXT = "Cannot open file ";
 
 // ---- Types -------------------------------------------------------------------------------
 
-//! A message box to show: title and text (an OK button, no icon, default button 1).
+//! A message box to show: title and text (an OK button, no icon, default button 1). A text
+//! that names a file ends with it in `fileName`, the file system's bytes, shown decoded.
 struct DialogMessage
 {
   std::string title;
   std::string text;
+  std::string fileName = {};
 
+  //! The whole text as bytes: `text` and the file name.
+  std::string Shown() const { return text + fileName; }
   bool operator==(const DialogMessage&) const = default;
 };
 
@@ -56,6 +60,8 @@ struct SpeciesList
   double listIonMass[SPECIES_LIST_CAPACITY + 1];            //!< [amu] from a mass block
   double listCharge[SPECIES_LIST_CAPACITY + 1];             //!< [e] from a mass block
   std::int32_t listSelection[SPECIES_LIST_CAPACITY + 1];    //!< 0/1 selection in the list
+  //! 1 when the name in the file is longer than a species name holds (listName is cut)
+  std::int32_t listNameTooLong[SPECIES_LIST_CAPACITY + 1];
   std::int32_t massesBlockFound; //!< 1 when the scanned file has a MASSES block
 };
 
@@ -97,8 +103,9 @@ void ForgetSourceLinesOnNewFile(std::string_view fileNameAtOpening);
 //! Loads the selected species of `list` in list order (all of them when the "All species"
 //! entry is selected), appending new species or reusing the slot of a loaded species of the
 //! same name; labels and selects the new processes. Stops at the first failing species (its
-//! counts rolled back, the run count kept) or when a 21st species would be needed (run count
-//! set to 0); otherwise sets the run count to 0. Does nothing for an empty list.
+//! counts rolled back, the run count kept), at a name too long for a species name (nothing of
+//! it loaded, the run count kept) or when a 21st species would be needed (run count set to 0);
+//! otherwise sets the run count to 0. Does nothing for an empty list.
 LoadOutcome LoadSelectedSpecies(SpeciesList& list);
 
 //! Everything after the dialog closes: ForgetSourceLinesOnNewFile, then, when confirmed,
@@ -106,6 +113,10 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list);
 LoadOutcome FinishReadCollisions(std::string_view fileNameAtOpening,
                                  bool confirmed,
                                  SpeciesList& list);
+
+//! The message that refuses a species whose name in the file is longer than a species name
+//! holds; `shownName` is the name as the list shows it.
+std::string SpeciesNameTooLongText(std::string_view shownName);
 
 //! The message boxes for a result code of LoadSpeciesCollisions (none for LOAD_OK).
 std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::string_view fileName);

@@ -14,11 +14,11 @@ namespace {
 
 using tables::MAX_TABLE_POINTS;
 
-// Moves points 1..n one place up, leaving point 1 to be set by the caller.
-void ShiftUp(double* energy, double* cross_section, int n)
+// Moves points from..n one place up, leaving point `from` to be set by the caller.
+void ShiftUp(double* energy, double* cross_section, int from, int n)
 {
-  std::copy_backward(energy + 1, energy + n + 1, energy + n + 2);
-  std::copy_backward(cross_section + 1, cross_section + n + 1, cross_section + n + 2);
+  std::copy_backward(energy + from, energy + n + 1, energy + n + 2);
+  std::copy_backward(cross_section + from, cross_section + n + 1, cross_section + n + 2);
 }
 
 } // namespace
@@ -38,20 +38,27 @@ bool CompleteCrossSectionTable(std::int32_t collisionIndex)
   if (n < 1 || n > MAX_TABLE_POINTS)
     return fail();
 
-  // Threshold point.
-  if (T > 0 && E[1] > T) {
+  // Threshold point, before data that start above a positive threshold. Data whose first
+  // point lies at or below 0 eV and whose second, above the threshold, has a cross section get
+  // it between the two: the line between them would otherwise rise below the threshold.
+  int threshold_point = 0;
+  if (T > 0 && E[1] > T)
+    threshold_point = 1;
+  else if (T > 0 && E[1] <= 0 && n >= 2 && E[2] > T && S[2] > 0)
+    threshold_point = 2;
+  if (threshold_point > 0) {
     if (n == MAX_TABLE_POINTS)
       return fail();
-    ShiftUp(E, S, n);
-    E[1] = T;
-    S[1] = 0.0;
+    ShiftUp(E, S, threshold_point, n);
+    E[threshold_point] = T;
+    S[threshold_point] = 0.0;
     ++n;
   }
   // Zero-energy point, repeating the first cross section (0 after a threshold point).
   if (E[1] > 0) {
     if (n == MAX_TABLE_POINTS)
       return fail();
-    ShiftUp(E, S, n);
+    ShiftUp(E, S, 1, n);
     E[1] = 0.0;
     S[1] = S[2];
     ++n;
@@ -71,7 +78,12 @@ bool CompleteCrossSectionTable(std::int32_t collisionIndex)
   }
   c.tablePointCount = n;
 
-  // Zero cross section up to the threshold; the last point at or below it moves onto it.
+  // Zero cross section up to the threshold; the last point at or below it moves onto it. The
+  // first point (at 0 eV or below) lies under a positive threshold too: it would otherwise keep
+  // the cross section of data written below the threshold, and the process could happen where
+  // the energy cannot pay for it. It stays where it is.
+  if (T > 0)
+    S[1] = 0.0;
   for (int m = 2; m <= n; ++m) {
     if (E[m] > T)
       break;
@@ -89,9 +101,10 @@ void BuildRotationalLevels(std::int32_t speciesIndex, std::span<const RotationEn
     return;
   tables::SpeciesRecord& s = tables::species[speciesIndex];
   std::vector<bool> available(entries.size(), true);
-  const int passes = std::min<int>(tables::collisionCount, tables::MAX_ROT_LEVELS);
+  // Levels are formed until no entry is left (or the list is full), however many processes are
+  // loaded: two entries per block can name more levels than there are blocks.
   int k = 0;
-  for (int pass = 0; pass < passes; ++pass) {
+  while (k < tables::MAX_ROT_LEVELS) {
     bool any = false;
     double lowest = 0.0;
     for (std::size_t i = 0; i < entries.size(); ++i) {

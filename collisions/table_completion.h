@@ -30,7 +30,8 @@ constexpr double LEVEL_MERGE_FRACTION = double(0.01f);  //!< of the spacing to t
 //! Completes the table of process `collisionIndex` (1..collisionCount): a point at the
 //! threshold when the data start above it, a point at 0 eV, a power-law continuation through
 //! the last two points up to the first energy at or above 10000 eV, and zero cross section
-//! from the second point up to the threshold. Needs at least one point.
+//! at every point up to a positive threshold (from the second point on for a threshold of 0 or
+//! below, whose first point keeps its cross section). Needs at least one point.
 //! Returns false when the completed table would need 4003 points or more (or has no point):
 //! the table is then unusable, tablePointCount is set to 4003, and the caller rejects the
 //! process ("Too many data points").
@@ -38,8 +39,8 @@ bool CompleteCrossSectionTable(std::int32_t collisionIndex);
 
 //! Builds the rotational levels of species `speciesIndex` from the level entries of its
 //! ROTATION blocks: distinct energies in ascending order, entries within 1 % of the spacing to
-//! the previous level merged (keeping the largest weight). At most collisionCount levels are
-//! formed. Leaves the species unchanged when `entries` is empty.
+//! the previous level merged (keeping the largest weight), up to the 1003 levels the list holds.
+//! Leaves the species unchanged when `entries` is empty.
 void BuildRotationalLevels(std::int32_t speciesIndex, std::span<const RotationEntry> entries);
 
 } // namespace zolt::collisions

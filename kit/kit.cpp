@@ -936,6 +936,14 @@ void WMessageBox(int, int, int, std::string_view message, std::string_view title
   CurrentBackend().MessageBox(message, title);
 }
 
+void WMessageBoxNamingFile(std::string_view before,
+                           std::string_view fileName,
+                           std::string_view after,
+                           std::string_view title)
+{
+  CurrentBackend().MessageBoxNamingFile(before, fileName, after, title);
+}
+
 bool WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title)
 {
   return CurrentBackend().SelectFile(filter, flags, name, title);

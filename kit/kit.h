@@ -241,6 +241,13 @@ void WMessageBox(int buttons,
                  int defaultButton,
                  std::string_view message,
                  std::string_view title);
+//! Message box as WMessageBox whose text names a file: `before`, then `fileName` (the bytes
+//! of the file system's encoding, shown decoded as file names are elsewhere), then `after`;
+//! `before`, `after` and `title` are Latin-1 like every other text.
+void WMessageBoxNamingFile(std::string_view before,
+                           std::string_view fileName,
+                           std::string_view after,
+                           std::string_view title);
 //! Open-type file dialog. `filter` pairs descriptions and patterns separated by '|'
 //! ("Data files (*.dat)|*.dat|All files (*.*)|*.*|"). `name` is the starting and the chosen
 //! file; returns false (name unchanged) when the user cancelled.

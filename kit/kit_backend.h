@@ -50,6 +50,15 @@ public:
   //! Gives pending user actions a chance to reach the queue; never blocks.
   virtual void Peek() = 0;
   virtual void MessageBox(std::string_view message, std::string_view title) = 0;
+  //! A message box whose text holds a file name between two Latin-1 parts; a backend that
+  //! shows no text to a user takes the three parts as one text.
+  virtual void MessageBoxNamingFile(std::string_view before,
+                                    std::string_view fileName,
+                                    std::string_view after,
+                                    std::string_view title)
+  {
+    MessageBox(std::string(before) + std::string(fileName) + std::string(after), title);
+  }
   virtual bool SelectFile(std::string_view filter,
                           int flags,
                           std::string& name,

@@ -341,11 +341,15 @@ public:
 
   void MessageBox(std::string_view message, std::string_view title) override
   {
-    QMessageBox box(
-      QMessageBox::NoIcon, Latin1ToQt(title), Latin1ToQt(message), QMessageBox::Ok, ActiveTop());
-    box.setDefaultButton(QMessageBox::Ok);
-    box.button(QMessageBox::Ok)->setIcon(QIcon()); // an OK button and no icon at all
-    box.exec();
+    ShowMessageBox(Latin1ToQt(message), title);
+  }
+
+  void MessageBoxNamingFile(std::string_view before,
+                            std::string_view fileName,
+                            std::string_view after,
+                            std::string_view title) override
+  {
+    ShowMessageBox(Latin1ToQt(before) + FileNameToQt(fileName) + Latin1ToQt(after), title);
   }
 
   bool SelectFile(std::string_view filter, int, std::string& name, std::string_view title) override
@@ -400,6 +404,15 @@ public:
   }
 
 private:
+  //! A message box with an OK button and no icon, shown until the user confirms it.
+  void ShowMessageBox(const QString& message, std::string_view title)
+  {
+    QMessageBox box(QMessageBox::NoIcon, Latin1ToQt(title), message, QMessageBox::Ok, ActiveTop());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setIcon(QIcon()); // an OK button and no icon at all
+    box.exec();
+  }
+
   //! "Data files (*.dat)|*.dat|All files (*.*)|*.*|" to Qt's "Data files (*.dat);;All files (*)".
   static QString QtFilter(std::string_view filter)
   {

@@ -63,12 +63,10 @@ void ShowStates(bool inverseRatesAvailable)
 //! and the previous name stays (false).
 bool TakeFileName(const std::string& name)
 {
-  if (!settings::FileNameFits(name)) {
-    WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
-    return false;
-  }
-  settings::outputFileName.Assign(name);
-  return true;
+  if (settings::AssignFileName(settings::outputFileName, name))
+    return true;
+  WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+  return false;
 }
 
 void GetSettings(bool inverseRatesAvailable)
@@ -141,7 +139,9 @@ void SaveDataFile()
           done = TakeFileName(WDialogGetString(ID_FILE_NAME));
           break;
         case ID_CANCEL:
-          TakeFileName(WDialogGetString(ID_FILE_NAME)); // kept like every other choice
+          // Kept like every other choice; a name too long to keep is let go without a message,
+          // since Cancel writes nothing under it.
+          settings::AssignFileName(settings::outputFileName, WDialogGetString(ID_FILE_NAME));
           cancelled = done = true;
           break;
         default:
@@ -157,11 +157,8 @@ void SaveDataFile()
     return;
   std::string reason;
   if (!WriteOutputFile(&reason)) {
-    WMessageBox(0,
-                0,
-                1,
-                "Cannot write file " + settings::outputFileName.Trimmed() + "\n" + reason,
-                text::ERROR_TITLE);
+    WMessageBoxNamingFile(
+      "Cannot write file ", settings::outputFileName.Trimmed(), "\n" + reason, text::ERROR_TITLE);
     return;
   }
   if (view_requested)

@@ -102,6 +102,7 @@ constexpr std::array<double, RUN_CONTROL_COUNT + 1> DefaultRunControl()
   return control;
 }
 constexpr std::array<double, RUN_CONTROL_COUNT + 1> DEFAULT_RUN_CONTROL = DefaultRunControl();
+constexpr const char* DEFAULT_OUTPUT_FILE_NAME = "output.dat";
 constexpr double DEFAULT_SERIES_FIRST_EN = 100.0;
 constexpr double DEFAULT_SERIES_LAST_EN = 1000.0;
 
@@ -164,6 +165,14 @@ void FiniteOrDefault(double& value, double defaultValue)
     value = defaultValue;
 }
 
+// A path line too long for its field is dropped, never cut: the cut would name another file
+// (and might split a character). The field gets its default instead.
+void AssignPathOrDefault(tables::Path& field, std::string_view line, std::string_view fallback)
+{
+  if (!AssignFileName(field, line))
+    field.Assign(fallback);
+}
+
 // Reads groups 1 to 5; false when the file ends or a value fails before group 5 is complete.
 // Values read before the failure stay in their fields.
 bool ReadSettingsFile()
@@ -178,10 +187,10 @@ bool ReadSettingsFile()
   std::string line;
   if (reader.ReadLine(line) != text::ReadStatus::ok)
     return false;
-  crossSectionFileName.Assign(line);
+  AssignPathOrDefault(crossSectionFileName, line, "");
   if (reader.ReadLine(line) != text::ReadStatus::ok)
     return false;
-  outputFileName.Assign(line);
+  AssignPathOrDefault(outputFileName, line, DEFAULT_OUTPUT_FILE_NAME);
 
   const auto options = SaveOptionFields();
   std::array<std::int32_t, SAVE_OPTION_COUNT> option_values;
@@ -267,7 +276,7 @@ void LoadSettings()
 void SetDefaultSettings()
 {
   crossSectionFileName.Blank();
-  outputFileName.Assign("output.dat");
+  outputFileName.Assign(DEFAULT_OUTPUT_FILE_NAME);
   fileFormatFlag = 0;
   outputFormat = 1;
   saveConditions = 1;
@@ -341,6 +350,14 @@ bool FileNameFits(std::string_view name)
 {
   const std::size_t end = name.find_last_not_of(' ');
   return end == std::string_view::npos || end < static_cast<std::size_t>(tables::PATH_LENGTH);
+}
+
+bool AssignFileName(tables::Path& field, std::string_view name)
+{
+  if (!FileNameFits(name))
+    return false;
+  field.Assign(name);
+  return true;
 }
 
 std::string FileNameTooLongText()

@@ -63,6 +63,8 @@ void SaveSettings();
 //! Whether file name `name` fits the PATH_LENGTH bytes of a file-name setting (trailing blanks
 //! do not count). A name that does not is refused, never cut: it would name another file.
 bool FileNameFits(std::string_view name);
+//! Puts `name` into file-name setting `field` when it fits; false, `field` unchanged, when not.
+bool AssignFileName(tables::Path& field, std::string_view name);
 //! The message that refuses such a name, naming the limit.
 std::string FileNameTooLongText();
 

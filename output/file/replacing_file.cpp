@@ -1,5 +1,6 @@
 #include "output/file/replacing_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,45 @@ namespace zolt::output {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+//! Writes `data` at `offset`; returns how many bytes were written (errno tells why when that
+//! is fewer than all).
+std::size_t WriteAt(int fd, std::string_view data, off_t offset)
+{
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, offset + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+//! The whole content of the file open on `fd`; false (errno set) when it cannot be read.
+bool ReadAll(int fd, std::string& content)
+{
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(content.size()));
+    if (n == 0)
+      return true;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+} // namespace
+
 ReplacingFile::~ReplacingFile()
 {
   Discard();
@@ -25,11 +65,24 @@ void ReplacingFile::Fail(int error_number)
     error_ = std::strerror(error_number);
 }
 
+void ReplacingFile::FailNotRegular(unsigned mode)
+{
+  if (!error_.empty())
+    return;
+  const char* kind = "a special file";
+  if (S_ISFIFO(mode))
+    kind = "a named pipe";
+  else if (S_ISCHR(mode) || S_ISBLK(mode))
+    kind = "a device";
+  else if (S_ISSOCK(mode))
+    kind = "a socket";
+  error_ = std::string("Not a regular file but ") + kind;
+}
+
 bool ReplacingFile::Open(const std::string& path)
 {
   Discard();
   error_.clear();
-  sync_ = false;
   if (path.empty()) {
     Fail(ENOENT);
     return false;
@@ -48,15 +101,16 @@ bool ReplacingFile::Open(const std::string& path)
     Fail(EISDIR);
     return false;
   }
+  // A pipe would hold the save until some process reads it; a device is no file to keep.
+  if (exists && !S_ISREG(old_file.st_mode)) {
+    FailNotRegular(old_file.st_mode);
+    return false;
+  }
   // A file its owner protected from writing stays protected.
   if (exists && ::access(destination.c_str(), W_OK) != 0) {
     Fail(errno);
     return false;
   }
-
-  // A device or a pipe is no file to replace: it takes the data as they come.
-  if (exists && !S_ISREG(old_file.st_mode))
-    return OpenDirectly(destination.string(), false);
 
   const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
   std::string pattern = (folder / destination.filename()).string() + ".XXXXXX";
@@ -65,13 +119,12 @@ bool ReplacingFile::Open(const std::string& path)
     // A folder that refuses new files may still hold a file its user may write: that file is
     // then written in place, as the user expects of a writable file.
     if (exists && (errno == EACCES || errno == EPERM))
-      return OpenDirectly(destination.string(), true);
+      return OpenInPlace(destination.string());
     Fail(errno);
     return false;
   }
   temp_path_ = pattern;
   path_ = destination.string();
-  sync_ = true;
   // mkstemp gives 0600: the file gets the old file's permissions, or those of a new file.
   mode_t mode = 0;
   if (exists) {
@@ -89,22 +142,37 @@ bool ReplacingFile::Open(const std::string& path)
   return true;
 }
 
-bool ReplacingFile::OpenDirectly(const std::string& destination, bool sync)
+bool ReplacingFile::OpenInPlace(const std::string& destination)
 {
-  fd_ = ::open(destination.c_str(), O_WRONLY | O_TRUNC);
+  // Read access too: the old bytes are read back before they are overwritten. The kind is
+  // checked again on the open descriptor, since the name may have changed since the check.
+  fd_ = ::open(destination.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
     Fail(errno);
     return false;
   }
-  path_ = destination;
-  sync_ = sync;
-  return true;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) {
+    Fail(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    FailNotRegular(info.st_mode);
+  } else {
+    path_ = destination;
+    in_place_ = true;
+    return true;
+  }
+  Discard();
+  return false;
 }
 
 void ReplacingFile::Write(std::string_view data)
 {
   if (fd_ < 0 || !error_.empty())
     return;
+  if (in_place_) {
+    pending_ += data;
+    return;
+  }
   while (!data.empty()) {
     const ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
@@ -117,15 +185,40 @@ void ReplacingFile::Write(std::string_view data)
   }
 }
 
+bool ReplacingFile::CommitInPlace()
+{
+  std::string old_content;
+  if (!ReadAll(fd_, old_content)) {
+    Fail(errno);
+    return false;
+  }
+  // A full disk may show only when the data reach it.
+  const std::size_t written = WriteAt(fd_, pending_, 0);
+  if (written == pending_.size() && ::ftruncate(fd_, off_t(pending_.size())) == 0 &&
+      ::fsync(fd_) == 0)
+    return true;
+  Fail(errno);
+  // Only the bytes the new content reached were changed; the size is set back as well.
+  const std::size_t changed = std::min(written, old_content.size());
+  WriteAt(fd_, std::string_view(old_content).substr(0, changed), 0);
+  ::ftruncate(fd_, off_t(old_content.size()));
+  ::fsync(fd_);
+  return false;
+}
+
 bool ReplacingFile::Commit()
 {
   if (fd_ < 0) {
     Fail(EBADF);
     return false;
   }
-  // A full disk may show only when the data reach it (a device or pipe need not sync).
-  if (error_.empty() && sync_ && ::fsync(fd_) != 0)
+  if (in_place_) {
+    if (error_.empty())
+      CommitInPlace();
+  } else if (error_.empty() && ::fsync(fd_) != 0) {
+    // A full disk may show only when the data reach it.
     Fail(errno);
+  }
   if (::close(fd_) != 0)
     Fail(errno);
   fd_ = -1;
@@ -136,6 +229,8 @@ bool ReplacingFile::Commit()
     return false;
   }
   temp_path_.clear();
+  pending_.clear();
+  in_place_ = false;
   return true;
 }
 
@@ -149,6 +244,9 @@ void ReplacingFile::Discard()
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
   }
+  pending_.clear();
+  pending_.shrink_to_fit();
+  in_place_ = false;
 }
 
 } // namespace zolt::output

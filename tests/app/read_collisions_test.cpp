@@ -132,6 +132,11 @@ TEST_F(ReadCollisionsTest, AUtf8NameIsReadAndAnOverLongNameIsRefused)
   script::Click(READ, collisions::ID_BROWSE);
   script::AnswerFile(long_path.string());
   script::AnswerMessageBox("Error", refused);
+  // Browse cancelled puts the kept name back in place of the long one, and says why.
+  script::Click(READ, collisions::ID_BROWSE);
+  script::CancelFile();
+  script::AnswerMessageBox("Error", refused);
+  script::Check([] { EXPECT_EQ(script::Text(READ, collisions::ID_FILE_NAME), ""); });
   script::Type(READ, collisions::ID_FILE_NAME, utf8.string());
   script::Check([] {
     EXPECT_EQ(script::Items(READ, collisions::ID_SPECIES_LIST),
@@ -143,6 +148,15 @@ TEST_F(ReadCollisionsTest, AUtf8NameIsReadAndAnOverLongNameIsRefused)
     EXPECT_FALSE(script::WindowIsOpen(1));
     EXPECT_EQ(tables::collisionCount, 3);
     EXPECT_NE(tables::species[1].speciesNotes.Trimmed().find(utf8.string()), std::string::npos);
+  });
+  // Cancel with a long name closes without a message; the kept name stays.
+  script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
+  script::Type(READ, collisions::ID_FILE_NAME, long_path.string());
+  script::AnswerMessageBox("Error", refused);
+  script::Click(READ, collisions::ID_READ_CANCEL);
+  script::Check([&] {
+    EXPECT_FALSE(script::WindowIsOpen(1));
+    EXPECT_EQ(settings::crossSectionFileName.Trimmed(), utf8.string());
   });
   ExitAndRun();
   settings::crossSectionFileName.Assign("other");

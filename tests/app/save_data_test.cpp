@@ -229,8 +229,8 @@ TEST_F(SaveDataTest, AnOverLongNameIsRefusedAndNothingIsWritten)
     EXPECT_EQ(script::Text(SAVE_DIALOG, ID_FILE_NAME), long_name) << "as it was";
     EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
   });
+  // Cancel closes without a word: it writes nothing, and the previous name stays.
   script::Click(SAVE_DIALOG, ID_CANCEL);
-  script::AnswerMessageBox("Error", settings::FileNameTooLongText());
   script::Check([&] {
     EXPECT_FALSE(script::WindowIsOpen(1));
     EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");

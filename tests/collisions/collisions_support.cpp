@@ -116,11 +116,18 @@ std::string CheckInvariants()
       return where + "point count " + std::to_string(n);
     if (!(c.tableEnergy[n] >= 10000.0))
       return where + "table ends below 10000 eV";
+    const double T = c.thresholdEnergy;
     for (int m = 1; m <= n; ++m) {
       if (!(c.tableCrossSection[m] >= 0))
         return where + "negative cross section at point " + std::to_string(m);
       if (m > 1 && !(c.tableEnergy[m] >= c.tableEnergy[m - 1]))
         return where + "energy decreases at point " + std::to_string(m);
+      // Nothing below a positive threshold: no point, and no line to the next point.
+      if (T > 0 && c.tableEnergy[m] <= T && c.tableCrossSection[m] != 0)
+        return where + "cross section below the threshold at point " + std::to_string(m);
+      if (T > 0 && c.tableEnergy[m] < T && m < n && c.tableEnergy[m + 1] > T &&
+          c.tableCrossSection[m + 1] > 0)
+        return where + "cross section rising below the threshold after point " + std::to_string(m);
     }
     if (c.collisionLabel.chars[0] != 'C')
       return where + "no label";

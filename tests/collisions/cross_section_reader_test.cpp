@@ -418,6 +418,37 @@ TEST_F(ReaderTest, DuplicateBlocksAreRefused)
   EXPECT_EQ(collisions[2].collisionKind, tables::KIND_DEEXCITATION);
 }
 
+// The same data from another line (another file, a copy) are the same process: refused with
+// the whole reading. The weight's sign, set by a loaded reverse, is not part of the data.
+TEST_F(ReaderTest, ProcessesIdenticalToLoadedOnesAreRefused)
+{
+  const std::string excitation = "EXCITATION\nAr\n11.5 3\n" + kTable;
+  UseTestFile("forward.txt", "ELASTIC\nAr\n1e-5\n" + kTable + excitation);
+  ASSERT_EQ(LoadNewSpecies("Ar"), LOAD_OK);
+  ForgetSourceLines();
+  UseTestFile("reverse.txt", "EXCITATION\nAr <-> Ar*\n11.5 3\n" + kTable);
+  ASSERT_EQ(LoadNewSpecies("Ar*"), LOAD_OK);
+  ASSERT_EQ(collisions[2].upperStatWeight, -3.0);
+  ForgetSourceLines();
+
+  UseTestFile("copy.txt", "\n\n" + excitation + "ATTACHMENT\nAr\n" + kTable);
+  EXPECT_EQ(LoadSpeciesCollisions(1, "Ar"), LOAD_ALREADY_LOADED);
+  EXPECT_EQ(collisionCount, 3);
+  EXPECT_EQ(collisions[2].upperStatWeight, -3.0);
+
+  // Anything that differs is another process: weight, threshold, mass ratio, a table point.
+  UseTestFile("other.txt",
+              "EXCITATION\nAr\n11.5 5\n" + kTable + "EXCITATION\nAr\n11.6 3\n" + kTable +
+                "ELASTIC\nAr\n2e-5\n" + kTable +
+                "ELASTIC\nAr\n1e-5\n-----\n1 1e-20\n21 2e-20\n-----\n");
+  EXPECT_EQ(LoadSpeciesCollisions(1, "Ar"), LOAD_OK);
+  EXPECT_EQ(collisionCount, 7);
+  // The same block for another species is another process too.
+  ForgetSourceLines();
+  UseTestFile("n2.txt", "ELASTIC\nN2\n1e-5\n" + kTable);
+  EXPECT_EQ(LoadNewSpecies("N2"), LOAD_OK);
+}
+
 TEST_F(ReaderTest, ReversePairMarksTheExcitation)
 {
   // An excitation loaded first; then its reverse written with "<->".

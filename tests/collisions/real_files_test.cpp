@@ -149,11 +149,11 @@ TEST_F(RealFilesTest, EverySpeciesLoadsOnItsOwn)
       EXPECT_LT(c.tablePointCount, tables::MAX_TABLE_POINTS);
       for (int m = 1; m <= c.tablePointCount; ++m) {
         EXPECT_GE(c.tableCrossSection[m], 0.0) << "process " << i << " point " << m;
-        if (m == 1)
-          continue;
-        EXPECT_GE(c.tableEnergy[m], c.tableEnergy[m - 1]) << "process " << i << " point " << m;
-        if (c.tableEnergy[m] <= c.thresholdEnergy) {
+        if (c.thresholdEnergy > 0 && c.tableEnergy[m] <= c.thresholdEnergy) {
           EXPECT_EQ(c.tableCrossSection[m], 0.0) << "process " << i << " point " << m;
+        }
+        if (m > 1) {
+          EXPECT_GE(c.tableEnergy[m], c.tableEnergy[m - 1]) << "process " << i << " point " << m;
         }
       }
     }
@@ -182,14 +182,15 @@ TEST_F(RealFilesTest, StatisticalWeightsAndLevels)
   EXPECT_EQ(collisions[2].upperStatWeight, 3.0);
   EXPECT_EQ(collisions[10].upperStatWeight, 15.0);
 
-  // Rotational levels E_J = 2.5e-4 J(J+1) eV with weights (2J+1) x (2 even, 1 odd); with 31
-  // processes loaded the building stops after 31 levels (J = 0..30).
+  // Rotational levels E_J = 2.5e-4 J(J+1) eV with weights (2J+1) x (2 even, 1 odd): the 31
+  // blocks J -> J+2 name the 33 levels J = 0..32.
   test::ClearCollisionData();
   test::UseFile((kFolder / "DERIVED_N2_rotation_ROTATION_blocks.txt").string());
   ASSERT_EQ(test::LoadNewSpecies("N2"), LOAD_OK);
   const auto& n2 = species[1];
-  ASSERT_EQ(n2.rotLevelCount, 31);
-  for (int J = 0; J <= 30; ++J) {
+  ASSERT_EQ(n2.rotLevelCount, 33);
+  EXPECT_EQ(n2.RotationalLevels[33].levelEnergy, 0.264);
+  for (int J = 0; J <= 32; ++J) {
     EXPECT_NEAR(n2.RotationalLevels[J + 1].levelEnergy, 2.5e-4 * J * (J + 1), 1e-12) << "J " << J;
     EXPECT_EQ(n2.RotationalLevels[J + 1].levelWeight, (2 * J + 1) * (J % 2 == 0 ? 2 : 1)) << J;
   }

@@ -198,7 +198,7 @@ TEST_F(SpeciesListTest, UnreadableFileKeepsThePreviousList)
   SelectOnly(list_, { 1 });
   const LoadOutcome outcome = LoadSelectedSpecies(list_);
   EXPECT_EQ(outcome.messages,
-            (std::vector<DialogMessage>{ { "Error", "Cannot open file " + path } }));
+            (std::vector<DialogMessage>{ { "Error", "Cannot open file ", path } }));
   EXPECT_EQ(speciesCount, 0);
   EXPECT_EQ(run::runCount, 5);
 }
@@ -243,6 +243,60 @@ TEST_F(SpeciesListTest, SameNameInTwoSpellingsIsADuplicate)
             (std::vector<DialogMessage>{ { "Error", "Same collision(s) already loaded" } }));
   EXPECT_EQ(speciesCount, 1);
   EXPECT_EQ(collisionCount, 2);
+}
+
+// File A, then file B, then A again: A's processes are not loaded twice, and the runs stay.
+TEST_F(SpeciesListTest, ReadingAFileAgainAfterAnotherIsADuplicate)
+{
+  const std::string a = UseTestFile("a.txt", kArN2);
+  const auto read = [this](const std::string& path) {
+    const std::string name_at_opening = BeginReadCollisions(list_);
+    test::UseFile(path);
+    RefillSpeciesList(list_);
+    SelectOnly(list_, { list_.listCount });
+    return FinishReadCollisions(name_at_opening, true, list_);
+  };
+  ASSERT_TRUE(read(a).messages.empty());
+  ASSERT_TRUE(read(test::WriteTestFile("b.txt", Block("ATTACHMENT", "O2"))).messages.empty());
+  ASSERT_EQ(collisionCount, 4);
+  run::runCount = 5;
+  const std::vector<DialogMessage> refused = { { "Error", "Same collision(s) already loaded" } };
+  EXPECT_EQ(read(a).messages, refused);
+  EXPECT_EQ(read(test::WriteTestFile("copy_of_a.txt", kArN2)).messages, refused);
+  EXPECT_EQ(collisionCount, 4);
+  EXPECT_EQ(speciesCount, 3);
+  EXPECT_EQ(run::runCount, 5);
+}
+
+// A species name holds 64 characters: a longer name in the file is listed cut, and loading it
+// is refused (the reader could never match the cut name), the runs left alone.
+TEST_F(SpeciesListTest, ASpeciesNameLongerThan64CharactersIsRefused)
+{
+  for (const std::size_t length : { 64u, 65u }) {
+    SCOPED_TRACE(length);
+    test::ClearCollisionData();
+    run::runCount = 5;
+    const std::string name = "N2" + std::string(length - 2, 'x');
+    UseTestFile("long_name.txt", Block("ATTACHMENT", name) + Block("ATTACHMENT", name));
+    RefillSpeciesList(list_);
+    ASSERT_EQ(list_.listCount, 1);
+    EXPECT_EQ(list_.listName[1].Trimmed(), name.substr(0, 64));
+    EXPECT_EQ(list_.listProcessCount[1], 2);
+    const LoadOutcome outcome = LoadSelectedSpecies(list_);
+    if (length == 64) {
+      EXPECT_TRUE(outcome.messages.empty());
+      EXPECT_EQ(collisionCount, 2);
+      continue;
+    }
+    EXPECT_EQ(
+      outcome.messages,
+      (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(name.substr(0, 64)) } }));
+    EXPECT_NE(SpeciesNameTooLongText("x").find("64 characters"), std::string::npos);
+    EXPECT_FALSE(outcome.runListCleared);
+    EXPECT_EQ(run::runCount, 5);
+    EXPECT_EQ(speciesCount, 0);
+    EXPECT_EQ(collisionCount, 0);
+  }
 }
 
 TEST_F(SpeciesListTest, TooManySpeciesStopsTheLoadAndClearsRuns)
@@ -348,7 +402,7 @@ TEST(LoadResultMessages, OneMessagePerResultCode)
     { LOAD_TOO_MANY_COLLISIONS, { { "Error", "Too many collisions" } } },
     { -4008,
       { { "Warning", "Too many data points" }, { "Error", "Too many data points, line # 4008" } } },
-    { LOAD_CANNOT_OPEN, { { "Error", "Cannot open file data/ar.txt" } } },
+    { LOAD_CANNOT_OPEN, { { "Error", "Cannot open file ", "data/ar.txt" } } },
   };
   for (const Case& k : cases)
     EXPECT_EQ(LoadResultMessages(k.code, "data/ar.txt"), k.messages) << k.code;

@@ -84,6 +84,47 @@ TEST(CompleteCrossSectionTable, ThresholdPointInsertedBeforeData)
   ExpectContinuation(5, std::log(2.0) / std::log(20.0 / 12.0));
 }
 
+// Under a positive threshold every point has cross section 0, the first included, and no line
+// between two points rises below the threshold.
+TEST(CompleteCrossSectionTable, NothingBelowAPositiveThreshold)
+{
+  const struct
+  {
+    const char* name;
+    double T;
+    std::vector<Point> read;
+    std::vector<Point> completed;
+  } cases[] = {
+    { "ionization from just below its threshold",
+      15.8,
+      { { 15.7, 1e-22 }, { 20, 1e-21 }, { 100, 5e-21 } },
+      { { 0, 0 }, { 15.8, 0 }, { 20, 1e-21 }, { 100, 5e-21 } } },
+    { "excitation from well below its threshold",
+      11.5,
+      { { 10, 1e-20 }, { 12, 2e-20 }, { 100, 2e-20 } },
+      { { 0, 0 }, { 11.5, 0 }, { 12, 2e-20 }, { 100, 2e-20 } } },
+    { "from 0 eV, a point below the threshold next",
+      11.5,
+      { { 0, 1e-20 }, { 5, 1e-20 }, { 20, 2e-20 } },
+      { { 0, 0 }, { 11.5, 0 }, { 20, 2e-20 } } },
+    { "from 0 eV straight to a point above the threshold",
+      11.5,
+      { { 0, 0 }, { 20, 2e-20 }, { 100, 2e-20 } },
+      { { 0, 0 }, { 11.5, 0 }, { 20, 2e-20 }, { 100, 2e-20 } } },
+    { "from a negative energy",
+      0.3,
+      { { -1, 1e-21 }, { 0.5, 2e-21 } },
+      { { -1, 0 }, { 0.3, 0 }, { 0.5, 2e-21 } } },
+  };
+  for (const auto& k : cases) {
+    SetProcess(k.T, k.read);
+    ASSERT_TRUE(CompleteCrossSectionTable(1)) << k.name;
+    SCOPED_TRACE(k.name);
+    ExpectStartsWith(k.completed);
+    EXPECT_GT(collisions[1].tableEnergy[k.completed.size() + 1], k.completed.back().E);
+  }
+}
+
 TEST(CompleteCrossSectionTable, ElasticRepeatsFirstCrossSectionAtZero)
 {
   SetProcess(0, { { 1, 2e-20 }, { 5, 3e-20 } });
@@ -152,10 +193,12 @@ TEST(CompleteCrossSectionTable, RefusesTablesNeedingTooManyPoints)
 const RotationEntry kLadder[] = { { 0.0, 1 },     { 0.00074, 5 }, { 0.00074, 5 },
                                   { 0.00222, 9 }, { 0.00222, 9 }, { 0.00444, 13 } };
 
-TEST(BuildRotationalLevels, MergesEqualEnergiesInAscendingOrder)
+// Two entries per block name more levels than there are blocks: with only these three blocks
+// loaded, the fourth level is formed too.
+TEST(BuildRotationalLevels, MergesEqualEnergiesInAscendingOrderAndFormsEveryLevel)
 {
   test::ClearCollisionData();
-  tables::collisionCount = 4;
+  tables::collisionCount = 3;
   BuildRotationalLevels(1, kLadder);
   const auto& s = tables::species[1];
   ASSERT_EQ(s.rotLevelCount, 4);
@@ -167,13 +210,16 @@ TEST(BuildRotationalLevels, MergesEqualEnergiesInAscendingOrder)
   }
 }
 
-TEST(BuildRotationalLevels, FormsAtMostOneLevelPerLoadedProcess)
+TEST(BuildRotationalLevels, StopsWhenTheListIsFull)
 {
   test::ClearCollisionData();
-  tables::collisionCount = 3;
-  BuildRotationalLevels(1, kLadder);
-  EXPECT_EQ(tables::species[1].rotLevelCount, 3);
-  EXPECT_EQ(tables::species[1].RotationalLevels[3].levelEnergy, 0.00222);
+  tables::collisionCount = 600;
+  std::vector<RotationEntry> entries;
+  for (int i = 0; i < 1200; ++i)
+    entries.push_back({ 0.001 * i, 1 });
+  BuildRotationalLevels(1, entries);
+  EXPECT_EQ(tables::species[1].rotLevelCount, tables::MAX_ROT_LEVELS);
+  EXPECT_EQ(tables::species[1].RotationalLevels[tables::MAX_ROT_LEVELS].levelEnergy, 0.001 * 1002);
 }
 
 TEST(BuildRotationalLevels, NearbyEntryMergesKeepingTheLargerWeight)

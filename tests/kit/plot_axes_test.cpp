@@ -33,15 +33,6 @@ std::vector<std::string> Numbers(const std::vector<AxisTick>& ticks)
   return texts;
 }
 
-std::vector<double> LabelledValues(const std::vector<AxisTick>& ticks)
-{
-  std::vector<double> values;
-  for (const AxisTick& t : ticks)
-    if (t.labelled)
-      values.push_back(t.value);
-  return values;
-}
-
 using Strings = std::vector<std::string>;
 
 TEST(PlotAxes, LinearStepsAndNumbers)

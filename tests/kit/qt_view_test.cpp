@@ -1,6 +1,7 @@
 // The Qt view, offscreen: widgets follow the model, and the user's actions become kit events.
 #include "kit/qt_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -8,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
@@ -219,6 +222,21 @@ TEST_F(QtViewTest, FileNamesAreTheFileSystemsBytesOtherTextsLatin1)
   EXPECT_EQ(root_->windowTitle(), QString::fromUtf8(folder));
   WindowTitle("\260");
   EXPECT_EQ(root_->windowTitle(), QString::fromUtf8("\u00b0"));
+
+  // A message box that names a file: the name decoded, the rest Latin-1.
+  QString shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  answer.start(10);
+  WMessageBoxNamingFile("Cannot write file ", folder + "r\u00e9sultats.dat", "\n20 \260C", "Error");
+  answer.stop();
+  EXPECT_EQ(shown,
+            QString::fromUtf8("Cannot write file donn\u00e9es/r\u00e9sultats.dat\n20 \u00b0C"));
 }
 
 TEST_F(QtViewTest, CheckBoxComboAndTabActionsGiveEvents)

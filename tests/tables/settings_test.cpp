@@ -249,7 +249,8 @@ TEST_F(SettingsTest, WithoutRunsGroupFiveComesFromSlotOne)
 
 TEST_F(SettingsTest, PathsWithBlanksCommasAndSlashesReadBack)
 {
-  const std::string long_path = "/" + std::string(254, 'p') + "x";
+  // With the "!" of the output file name it fills the 256 bytes of the field.
+  const std::string long_path = "/" + std::string(253, 'p') + "x";
   const std::string paths[] = {
     "C:\\Program Files\\ZOLT\\argon, helium.txt",
     "/home/a user/my data/Ar N2 (2024).dat",
@@ -268,9 +269,30 @@ TEST_F(SettingsTest, PathsWithBlanksCommasAndSlashesReadBack)
     ScrambleFields();
     LoadSettings();
     EXPECT_EQ(crossSectionFileName.Trimmed(), path);
-    EXPECT_EQ(outputFileName.Trimmed(), (path + "!").substr(0, tables::PATH_LENGTH));
+    EXPECT_EQ(outputFileName.Trimmed(), path + "!");
     EXPECT_EQ(outputFormat, 4) << "the later groups read after path '" << path << "'";
   }
+}
+
+// Cut to the field, a name would name another file (and might end in half a character): it is
+// dropped, the field takes its default, and the next save writes that default.
+TEST_F(SettingsTest, ANameLongerThanItsFieldIsDroppedNotCut)
+{
+  // 299 bytes, with a two-byte character across the field's end.
+  const std::string long_name = "/" + std::string(254, 'a') + "\u00e9" + std::string(42, 'z');
+  WriteSettingsFile(long_name + "\n" + long_name + ".dat\n0 3 1 1 1 1 0 0 0\n10 1 100 1000 1 1\n" +
+                    "100 0 0 90 300 0 0 1e18 27 15 11 1 1 400 1 20 1000 200 4 0\n" +
+                    "0.1 600 1 1 0 0 0 0 0 0\n");
+  ScrambleFields();
+  LoadSettings();
+  EXPECT_TRUE(crossSectionFileName.IsBlank());
+  EXPECT_EQ(outputFileName.Trimmed(), "output.dat");
+  EXPECT_EQ(outputFormat, 3) << "the rest of the file is read";
+  SaveSettings();
+  const std::vector<std::string> lines = SettingsLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "output.dat");
 }
 
 TEST_F(SettingsTest, APathWithALineBreakIsForgottenAndTheRestKept)

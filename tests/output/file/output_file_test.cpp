@@ -1,13 +1,14 @@
 #include "output/file/output_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -417,6 +418,13 @@ protected:
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+  //! Makes the folder readable but not writable for everyone.
+  void RefuseNewFiles()
+  {
+    fs::permissions(folder_ / "",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  }
   //! SaveTo with writes failing with "File too large" beyond `bytes`.
   bool SaveWithSizeLimit(const fs::path& path, ::rlim_t bytes)
   {
@@ -447,20 +455,44 @@ TEST_F(OutputFileFailureTest, AFileThatCannotBeCreatedReportsWhy)
   EXPECT_TRUE(Names().empty());
 }
 
-TEST_F(OutputFileFailureTest, APipeIsWrittenNotReplaced)
+// A pipe without a reader would hold the save (and the window) until some process read it.
+TEST_F(OutputFileFailureTest, ADestinationThatIsNoRegularFileIsRefusedAtOnce)
 {
   const fs::path pipe = folder_ / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::size_t received = 0;
-  std::thread reader([&] {
-    std::ifstream in(pipe, std::ios::binary);
-    received = std::string(std::istreambuf_iterator<char>(in), {}).size();
-  });
-  EXPECT_TRUE(SaveTo(pipe)) << reason_;
-  reader.join();
-  EXPECT_GT(received, 1000u);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  fs::create_symlink(pipe, folder_ / "link");
+  const struct
+  {
+    const char* name;
+    fs::path path;
+    bool folder_refuses_new_files;
+    const char* reason;
+  } cases[] = {
+    { "pipe", pipe, false, "Not a regular file but a named pipe" },
+    { "link to a pipe", folder_ / "link", false, "Not a regular file but a named pipe" },
+    { "pipe, as nobody in a read-only folder", pipe, true, "Not a regular file but a named pipe" },
+    { "device", "/dev/null", false, "Not a regular file but a device" },
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.folder_refuses_new_files)
+      RefuseNewFiles();
+    auto save = std::async(std::launch::async, [&] {
+      return k.folder_refuses_new_files ? AsUnprivilegedUser([&] { return SaveTo(k.path); })
+                                        : SaveTo(k.path);
+    });
+    // Only a save that waits for a reader gets one, so that the test ends all the same.
+    if (save.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the save waits for a reader";
+      std::ifstream drain(k.path, std::ios::binary);
+      std::string(std::istreambuf_iterator<char>(drain), {});
+    }
+    EXPECT_FALSE(save.get());
+    EXPECT_EQ(reason_, k.reason);
+    fs::permissions(folder_ / "", fs::perms::owner_all);
+  }
   EXPECT_TRUE(fs::is_fifo(pipe));
-  EXPECT_EQ(Names(), (std::vector<std::string>{ "pipe" }));
+  EXPECT_EQ(Names(), (std::vector<std::string>{ "link", "pipe" }));
 }
 
 TEST_F(OutputFileFailureTest, AWriteProtectedFileStaysAsItWas)
@@ -476,26 +508,33 @@ TEST_F(OutputFileFailureTest, AWriteProtectedFileStaysAsItWas)
 TEST_F(OutputFileFailureTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
 {
   const fs::path path = folder_ / "output.dat";
+  ASSERT_TRUE(SaveTo(path)) << reason_;
+  const std::string new_content = ReadFile(path);
+  ASSERT_GT(new_content.size(), 1000u);
+  // Longer than the new content: what the new content does not cover must go as well.
+  std::string long_old;
+  while (long_old.size() < 2 * new_content.size())
+    long_old += "old results " + std::to_string(long_old.size()) + "\r\n";
   const fs::perms writable_by_all = fs::perms::owner_read | fs::perms::owner_write |
                                     fs::perms::group_read | fs::perms::group_write |
                                     fs::perms::others_read | fs::perms::others_write;
-  auto refuse_new_files = [&] {
-    fs::permissions(folder_ / "",
-                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  };
-  WriteFile(path, "old results\r\n");
+  WriteFile(path, long_old);
   fs::permissions(path, writable_by_all);
-  refuse_new_files();
+  RefuseNewFiles();
   EXPECT_TRUE(AsUnprivilegedUser([&] { return SaveTo(path); })) << reason_;
-  EXPECT_EQ(ReadFile(path).substr(0, 2), "\r\n");
-  EXPECT_EQ(ReadFile(path).find("old results"), std::string::npos);
+  EXPECT_TRUE(ReadFile(path) == new_content) << "the new content, and nothing of the old";
   EXPECT_EQ(fs::status(path).permissions(), writable_by_all);
   EXPECT_EQ(Names(), (std::vector<std::string>{ "output.dat" }));
 
-  // A write that fails half-way is still a failed save.
-  EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveWithSizeLimit(path, 1000); }));
-  EXPECT_EQ(reason_, "File too large");
+  // A write that fails half-way is a failed save, and the old bytes are all back, whether the
+  // old file was longer than the new content or shorter than what was written of it.
+  for (const std::string& old_content : { long_old, std::string("old results\r\n") }) {
+    WriteFile(path, old_content);
+    EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveWithSizeLimit(path, 1000); }));
+    EXPECT_EQ(reason_, "File too large");
+    EXPECT_TRUE(ReadFile(path) == old_content)
+      << "the old content of " << old_content.size() << " bytes, unchanged";
+  }
 
   // A file that is not there yet cannot be made in such a folder.
   EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveTo(folder_ / "new.dat"); }));
