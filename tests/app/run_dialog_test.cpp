@@ -586,12 +586,14 @@ TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
     run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 123456.0; // wider than F10.4
     run::runTable[1][run::COL_MAGNETIC_FIELD_N] = 1e150;    // a three-digit exponent
     run::runTable[1][run::COL_ANGULAR_FREQUENCY_N] = 2.5e-120;
+    run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME] = 1e300; // 303 digits under F12.1
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::Check([] {
-    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "123456.0000");
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "123456.000");
     EXPECT_EQ(script::Text(PAGE_MAIN, ID_MAGNETIC), "0.100000+151");
     EXPECT_EQ(script::Text(PAGE_MAIN, ID_FREQUENCY), "2.50000-120");
+    EXPECT_EQ(script::Text(PAGE_NUMERICS, ID_MINIMUM_TIME), "1.000000+300");
   });
   // Typed in the same form, with a sign alone before the exponent.
   script::Type(PAGE_MAIN, ID_ANGLE, "0.5+3");
@@ -604,6 +606,7 @@ TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
     EXPECT_EQ(run::runTable[1][run::COL_MAGNETIC_FIELD_N], 1e150) << "not -999";
     EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.5e-120);
     EXPECT_EQ(run::runTable[1][run::COL_FIELD_ANGLE], 500.0);
+    EXPECT_EQ(run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME], 1e300);
   });
   ExitAndRun();
 }
