@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <sstream>
+#include <vector>
 
 #include "app/run_driver.h"
 #include "kit/kit.h"
@@ -46,9 +48,9 @@ struct Opening
 {
   int index = 0;
   int window = 0;
-  int page = PAGE_MAIN;                               // the remembered page
-  int mixtureEdited = 0;                              // species of the last mixture edit, 0 none
-  double shownFraction[tables::MAX_SPECIES + 1] = {}; // what each grid cell shows, re-read
+  int page = PAGE_MAIN;      // the remembered page
+  int mixtureEdited = 0;     // species of the last mixture edit, 0 none
+  int progressionBefore = 0; // seriesProgression before an inserted slot's opening
 };
 
 Opening opening;
@@ -75,23 +77,10 @@ void RestorePage()
   WDialogSelect(opening.page);
 }
 
-void PutMixtureCell(int s)
-{
-  WGridPutCellDouble(ID_MIXTURE, 2, s, runEditBuffer.conditions.moleFraction[s]);
-  opening.shownFraction[s] = WGridGetCellDouble(ID_MIXTURE, 2, s);
-}
-
 void PutMixture()
 {
   for (int s = 1; s <= tables::speciesCount; ++s)
-    PutMixtureCell(s);
-}
-
-//! A grid cell that still shows the working copy's value gives that value at full precision.
-double MixtureCellValue(int s)
-{
-  const double read = WGridGetCellDouble(ID_MIXTURE, 2, s);
-  return read == opening.shownFraction[s] ? runEditBuffer.conditions.moleFraction[s] : read;
+    WGridPutCellDouble(ID_MIXTURE, 2, s, runEditBuffer.conditions.moleFraction[s]);
 }
 
 void ApplySeriesView()
@@ -182,8 +171,10 @@ void FillMainPage(int index)
   WDialogPutDouble(ID_SERIES_FIRST, settings::seriesFirstEN);
   WDialogPutDouble(ID_SERIES_LAST, settings::seriesLastEN);
   const bool inserted = index <= run::runCount;
-  if (inserted)
+  if (inserted) {
+    opening.progressionBefore = settings::seriesProgression;
     settings::seriesProgression = SERIES_SINGLE;
+  }
   WDialogPutInteger(ID_SERIES_COUNT, settings::seriesRunCount);
   WDialogPutOption(ID_SERIES_PROGRESSION, settings::seriesProgression);
   Show(ID_SERIES_PROGRESSION, !inserted);
@@ -314,15 +305,16 @@ void OnMixtureGrid()
 {
   UsePage(PAGE_MAIN);
   const int n = tables::speciesCount;
+  double* fractions = runEditBuffer.conditions.moleFraction;
+  // A cell the user did not change reads as the working copy's value itself.
   double read[tables::MAX_SPECIES + 1] = {};
-  for (int s = 1; s <= n; ++s)
+  double shown[tables::MAX_SPECIES + 1] = {};
+  for (int s = 1; s <= n; ++s) {
     read[s] = WGridGetCellDouble(ID_MIXTURE, 2, s);
-  opening.mixtureEdited = ApplyMixtureEdit(runEditBuffer.conditions.moleFraction,
-                                           read,
-                                           opening.shownFraction,
-                                           n,
-                                           opening.mixtureEdited,
-                                           settings::mixtureSumCheck == 1);
+    shown[s] = fractions[s];
+  }
+  opening.mixtureEdited = ApplyMixtureEdit(
+    fractions, read, shown, n, opening.mixtureEdited, settings::mixtureSumCheck == 1);
   PutMixture();
   RestorePage();
 }
@@ -517,7 +509,7 @@ void ReadPagesBack()
   settings::seriesRunCount = WDialogGetInteger(ID_SERIES_COUNT);
   settings::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
   for (int s = 1; s <= tables::speciesCount; ++s)
-    c.moleFraction[s] = MixtureCellValue(s);
+    c.moleFraction[s] = WGridGetCellDouble(ID_MIXTURE, 2, s);
 
   WDialogSelect(PAGE_NUMERICS);
   const int particles = WDialogGetInteger(ID_PARTICLES);
@@ -552,6 +544,88 @@ void ReadPagesBack()
   c.alignTWithB = b.alignmentItem - 1;
   c.sharingParameter = WDialogGetDouble(ID_SHARING_PARAMETER);
   c.screeningEnergy = WDialogGetDouble(ID_SCREENING);
+}
+
+//! The caption of static text `id` on the current page, in quotes.
+std::string QuotedCaption(int id)
+{
+  return '"' + WDialogGetString(id) + '"';
+}
+
+//! A value that OK checks against its bound, with the field's name.
+struct BoundCheck
+{
+  std::string label;
+  double value;
+  run::LowerBound bound;
+  std::string_view reason;
+};
+
+//! The checks of pages 122 and 105 in page order: the beam injection energy, the size of an
+//! E/N series, the gas temperature, the mole fractions, the particle count and the relaxation
+//! time multiplier.
+std::vector<BoundCheck> BoundChecks()
+{
+  std::vector<BoundCheck> checks;
+  UsePage(PAGE_MAIN);
+  const bool series = WDialogGetMenu(ID_SERIES_PROGRESSION) != SERIES_SINGLE;
+  if (BeamProcessLoaded()) {
+    constexpr std::string_view beam =
+      "with a beam process loaded it is the beam injection energy (eV)";
+    const std::string field_n = QuotedCaption(ID_FIELD_N_CAPTION);
+    if (series) {
+      checks.push_back({ QuotedCaption(ID_FIRST_CAPTION) + " of " + field_n,
+                         WDialogGetDouble(ID_SERIES_FIRST),
+                         run::BEAM_ENERGY_BOUND,
+                         beam });
+      checks.push_back({ QuotedCaption(ID_LAST_CAPTION) + " of " + field_n,
+                         WDialogGetDouble(ID_SERIES_LAST),
+                         run::BEAM_ENERGY_BOUND,
+                         beam });
+    } else {
+      checks.push_back({ field_n, WDialogGetDouble(ID_FIELD_N), run::BEAM_ENERGY_BOUND, beam });
+    }
+  }
+  if (series)
+    checks.push_back({ QuotedCaption(ID_COUNT_CAPTION),
+                       double(WDialogGetTypedInteger(ID_SERIES_COUNT)),
+                       run::SERIES_RUN_COUNT_BOUND,
+                       "it is the number of runs of the E/N series" });
+  checks.push_back({ QuotedCaption(ID_TEMPERATURE_CAPTION),
+                     WDialogGetDouble(ID_TEMPERATURE),
+                     *run::ColumnBound(run::COL_GAS_TEMPERATURE),
+                     {} });
+  for (int s = 1; s <= tables::speciesCount; ++s)
+    checks.push_back({ QuotedCaption(ID_MIXTURE_CAPTION) + ": the fraction of " +
+                         tables::species[s].speciesName.Trimmed(),
+                       WGridGetCellDouble(ID_MIXTURE, 2, s),
+                       *run::ColumnBound(run::MOLE_FRACTION_COLUMN + s),
+                       {} });
+  UsePage(PAGE_NUMERICS);
+  checks.push_back({ QuotedCaption(ID_PARTICLES_CAPTION),
+                     double(WDialogGetTypedInteger(ID_PARTICLES)),
+                     *run::ColumnBound(run::COL_PARTICLE_COUNT),
+                     {} });
+  checks.push_back({ QuotedCaption(ID_RELAXATION_CAPTION),
+                     WDialogGetDouble(ID_RELAXATION_MULTIPLIER),
+                     *run::ColumnBound(run::COL_RELAXATION_MULTIPLIER),
+                     {} });
+  RestorePage();
+  return checks;
+}
+
+//! OK on a value that makes no meaningful run: names the first such field and its bound
+//! (true); false when every value is within its bound.
+bool RefusedValues()
+{
+  for (const BoundCheck& c : BoundChecks()) {
+    const std::string problem = BoundProblem(c.label, c.value, c.bound, c.reason);
+    if (!problem.empty()) {
+      WMessageBox(0, 0, 1, problem, text::ERROR_TITLE);
+      return true;
+    }
+  }
+  return false;
 }
 
 //! OK on conditions that no run can be made of: says why (true); false when they can be run.
@@ -602,7 +676,7 @@ bool RunDialog(int index)
     } else if (type == EventFieldChanged) {
       OnFieldChanged(event.value1);
     } else if (type == EventPushButton) {
-      if (event.value1 == ID_OK && RefusedConditions())
+      if (event.value1 == ID_OK && (RefusedValues() || RefusedConditions()))
         continue; // the dialog stays open for a correction
       if (event.value1 == ID_OK || event.value1 == ID_CANCEL) {
         confirmed = event.value1 == ID_OK;
@@ -616,6 +690,9 @@ bool RunDialog(int index)
     // Everything else, close requests included, is ignored: only OK and Cancel close.
   }
   ReadPagesBack();
+  // An inserted slot shows "Single" without the series list; Cancel leaves the series as it was.
+  if (!confirmed && opening.index <= run::runCount)
+    settings::seriesProgression = opening.progressionBefore;
   WindowCloseChild(opening.window);
   return confirmed;
 }
@@ -813,6 +890,29 @@ std::string SeriesProblem(int progression, int n, double first, double last)
   if (progression == SERIES_EXPONENTIAL && n > 0 && !(first > 0 && last > 0))
     return EXPONENTIAL_SERIES_TEXT;
   return {};
+}
+
+std::string BoundProblem(std::string_view label,
+                         double value,
+                         const run::LowerBound& bound,
+                         std::string_view reason)
+{
+  if (bound.Admits(value))
+    return {};
+  std::ostringstream text;
+  text << label << " must be " << (bound.inclusive ? "at least " : "above ") << bound.minimum;
+  if (!reason.empty())
+    text << ": " << reason;
+  text << '.';
+  return text.str();
+}
+
+bool BeamProcessLoaded()
+{
+  for (int k = 1; k <= tables::LoadedProcessCount(); ++k)
+    if (tables::collisions[k].collisionKind == tables::KIND_BEAM)
+      return true;
+  return false;
 }
 
 std::string ScreeningProblem(int elasticModel, double screeningEnergy)

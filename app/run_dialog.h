@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "tables/condition_bounds.h"
 #include "tables/run_tables.h"
 
 namespace zolt::app {
@@ -21,14 +23,15 @@ constexpr int MIXTURE_COLUMNS = 123;  //!< column template of the mixture grid
 constexpr int RUN_WINDOW_FLAGS = 519; //!< system menu, minimise and maximise box, on top
 constexpr int MAX_SERIES_SLOT = 1000; //!< a series ends at this slot at the latest
 
-//! Controls of dialog 118 and its pages. Ids 1022 and 1113 also name static texts of page
-//! 105; only the page-122 and page-106 controls below carry values.
+//! Controls of dialog 118 and its pages. Ids 1022 and 1113 name different controls on
+//! different pages (ID_GROWTH and ID_FIRST_CAPTION, ID_RELAXATION_CAPTION).
 enum RunDialogControl : int
 {
   ID_OK = 1,
   ID_CANCEL = 2,
   ID_PAGES = 1002,
   // Page 122.
+  ID_FIELD_N_CAPTION = 1112,
   ID_FIELD_N = 1010,
   ID_FIRST_CAPTION = 1113,
   ID_SERIES_FIRST = 1067,
@@ -80,8 +83,10 @@ enum RunDialogControl : int
   ID_MINIMUM_TIME = 1049,
   ID_RUN_TIME_LIMIT = 1127,
   ID_DONT_STOP = 1131,
+  ID_PARTICLES_CAPTION = 1044,
   ID_PARTICLES = 1035,
   ID_NUMERICS_DEFAULTS = 1043,
+  ID_RELAXATION_CAPTION = 1113,
   ID_RELAXATION_MULTIPLIER = 1050,
   ID_MAXIMUM_ENERGY = 1114,
   ID_VELOCITY_INTERVALS = 1037,
@@ -193,6 +198,15 @@ double SeriesFieldN(int progression, int k, int n, double first, double last, do
 //! Why a series cannot be created (empty when it can): an exponential series needs a first
 //! and last E/N above 0.
 std::string SeriesProblem(int progression, int n, double first, double last);
+
+//! Why OK refuses `value` in the field named `label` (empty when it does not): a value below
+//! `bound` makes no meaningful run. `reason` (may be empty) says what the field means.
+std::string BoundProblem(std::string_view label,
+                         double value,
+                         const run::LowerBound& bound,
+                         std::string_view reason = {});
+//! True when a beam process is loaded: E/N is then the beam injection energy [eV].
+bool BeamProcessLoaded();
 
 //! Why OK cannot make a run of the page-106 models (empty when it can): screened-Coulomb
 //! elastic scattering ("Elastic Coulomb / Born") needs a screening energy other than 0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -109,31 +110,29 @@ bool IsNumberField(const Control& c, bool& real)
   return real || c.kind == ControlKind::IntegerField;
 }
 
-std::string Rendered(double value, const std::string& format)
-{
-  return text::FormatRealTrimmed(value, format.empty() ? DEFAULT_DOUBLE_FORMAT : format);
-}
-
-//! The descriptor `format` with its width replaced by one that any finite double fits
-//! ("(F10.4)" gives "(F400.4)").
-std::string WidestDescriptor(std::string_view format)
-{
-  const std::size_t first = format.find_first_of("0123456789");
-  if (first == std::string_view::npos)
-    return std::string(format);
-  const std::size_t after = format.find_first_not_of("0123456789", first);
-  return std::string(format.substr(0, first)) + "400" +
-         std::string(after == std::string_view::npos ? "" : format.substr(after));
-}
-
-//! The text of a double field: its format's rendering, widened where the value does not fit
-//! the format's width, so that the field shows a number that reads back rather than asterisks.
+//! The text of a double field or cell: its format's rendering, in the format's width even
+//! where the value is too wide for the format, so that it shows a number that reads back.
 std::string FieldText(double value, const std::string& format)
 {
-  const std::string shown = Rendered(value, format);
-  if (shown.empty() || shown.find_first_not_of('*') != std::string::npos)
-    return shown;
-  return Rendered(value, WidestDescriptor(format.empty() ? DEFAULT_DOUBLE_FORMAT : format));
+  return text::FormatRealToFit(value, format.empty() ? DEFAULT_DOUBLE_FORMAT : format);
+}
+
+//! What a double field or cell keeps of a real put into it as `text`: a finite value.
+std::optional<PutReal> KeptReal(const std::string& text, double value)
+{
+  if (!std::isfinite(value))
+    return std::nullopt;
+  return PutReal{ text, value };
+}
+
+//! The value of a double field or cell: the real put into it while it still shows the text it
+//! was put with, else its text as read; EMPTY_NUMBER for an empty or unreadable text.
+double ReadRealField(const std::string& text, const PutReal* put)
+{
+  if (put != nullptr && put->text == text)
+    return put->value;
+  double value = 0;
+  return ReadRealText(text, value) ? value : EMPTY_NUMBER;
 }
 
 void SetHost(Dialog& d, int window)
@@ -707,24 +706,40 @@ void WDialogPutInteger(int id, std::int64_t value)
   }
 }
 
+namespace {
+
+//! The integer field's value cut to the 32-bit range; false for an empty or unreadable field.
+bool TypedInteger(const Control* c, int& value)
+{
+  long long v = 0;
+  if (c == nullptr || !ReadIntegerText(c->text, v))
+    return false;
+  value = static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+  return true;
+}
+
+} // namespace
+
+int WDialogGetTypedInteger(int id)
+{
+  int value = 0;
+  return TypedInteger(CurrentControl(id), value) ? value : EMPTY_NUMBER;
+}
+
 int WDialogGetInteger(int id)
 {
   const Control* c = CurrentControl(id);
-  if (c == nullptr)
+  int value = 0;
+  if (!TypedInteger(c, value))
     return EMPTY_NUMBER;
-  long long v = 0;
-  if (!ReadIntegerText(c->text, v))
-    return EMPTY_NUMBER;
-  long long clamped = std::clamp<long long>(v, INT32_MIN, INT32_MAX);
-  if (c->hasRange)
-    clamped = std::clamp<long long>(clamped, c->rangeMin, c->rangeMax);
-  return static_cast<int>(clamped);
+  return c->hasRange ? std::clamp(value, c->rangeMin, c->rangeMax) : value;
 }
 
 void WDialogPutDouble(int id, double value)
 {
   if (Control* c = CurrentControl(id)) {
     c->text = FieldText(value, c->format);
+    c->putReal = KeptReal(c->text, value);
     Changed(id);
   }
 }
@@ -732,10 +747,9 @@ void WDialogPutDouble(int id, double value)
 double WDialogGetDouble(int id)
 {
   const Control* c = CurrentControl(id);
-  double value = 0;
-  if (c == nullptr || !ReadRealText(c->text, value))
+  if (c == nullptr)
     return EMPTY_NUMBER;
-  return value;
+  return ReadRealField(c->text, c->putReal ? &*c->putReal : nullptr);
 }
 
 void WDialogPutCheckBox(int id, int checked)
@@ -850,6 +864,7 @@ void WGridRows(int id, int rows)
     return;
   c->rows = std::clamp(rows, 1, std::max(1, c->maxRows));
   c->cells.resize(static_cast<std::size_t>(c->rows), std::vector<std::string>(c->columns.size()));
+  std::erase_if(c->putCells, [c](const auto& put) { return put.first.second > c->rows; });
   Changed(id);
 }
 
@@ -865,18 +880,23 @@ void WGridPutCellDouble(int id, int column, int row, double value)
 {
   Control* grid = nullptr;
   if (std::string* cell = Cell(id, column, row, &grid)) {
-    *cell = Rendered(value, grid->columns[column - 1].format);
+    *cell = FieldText(value, grid->columns[column - 1].format);
+    if (const auto put = KeptReal(*cell, value))
+      grid->putCells[{ column, row }] = *put;
+    else
+      grid->putCells.erase({ column, row });
     CellChanged(id, column, row);
   }
 }
 
 double WGridGetCellDouble(int id, int column, int row)
 {
-  const std::string* cell = Cell(id, column, row);
-  double value = 0;
-  if (cell == nullptr || !ReadRealText(*cell, value))
+  Control* grid = nullptr;
+  const std::string* cell = Cell(id, column, row, &grid);
+  if (cell == nullptr)
     return EMPTY_NUMBER;
-  return value;
+  const auto put = grid->putCells.find({ column, row });
+  return ReadRealField(*cell, put == grid->putCells.end() ? nullptr : &put->second);
 }
 
 std::string WGridGetCellString(int id, int column, int row)

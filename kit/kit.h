@@ -165,11 +165,15 @@ std::string WDialogGetString(int id);
 //! unreadable field, and clamps to the field's range from the description.
 void WDialogPutInteger(int id, std::int64_t value);
 int WDialogGetInteger(int id);
+//! WDialogGetInteger before the field's range applies: the value as typed.
+int WDialogGetTypedInteger(int id);
 //! Double fields: the value rendered by the field's format descriptor (DEFAULT_DOUBLE_FORMAT
 //! when the description gives none), without surrounding blanks; a value too wide for the
-//! descriptor's width is shown in full in the same form instead of asterisks. Get reads the
-//! shown text, three-digit exponents without a letter included ("0.100000+101"): EMPTY_NUMBER
-//! for an empty or unreadable field.
+//! descriptor's width is shown in that width all the same (text::FormatRealToFit), never as
+//! asterisks. Get gives the value put while the field still shows the text it was put with
+//! (a finite value), so a field the user did not change keeps the exact value; else it reads
+//! the shown text, three-digit exponents without a letter included ("0.100000+101"):
+//! EMPTY_NUMBER for an empty or unreadable field.
 void WDialogPutDouble(int id, double value);
 double WDialogGetDouble(int id);
 
@@ -215,9 +219,11 @@ void WDialogPutImage(int id, int imageId);
 //! Number of rows, raised to 1 and cut to the grid's maximum.
 void WGridRows(int id, int rows);
 void WGridPutCellString(int id, int column, int row, std::string_view text);
-//! The value rendered by the column's format (its template control's format).
+//! The value rendered by the column's format (its template control's format), as in a double
+//! field.
 void WGridPutCellDouble(int id, int column, int row, double value);
-//! The cell's value; EMPTY_NUMBER for an empty or unreadable cell.
+//! The cell's value, as a double field's: the value put while the cell still shows its text;
+//! EMPTY_NUMBER for an empty or unreadable cell.
 double WGridGetCellDouble(int id, int column, int row);
 std::string WGridGetCellString(int id, int column, int row);
 void WGridClearCell(int id, int column, int row);

@@ -8,7 +8,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -64,6 +66,14 @@ struct GridColumn
   int height = 14; //!< [dialog units] height of the template's control: the row height
 };
 
+//! A finite real put into a double field or grid cell, with the text it was shown as. While
+//! the field still shows that text it reads as the value itself, not as the rounded text.
+struct PutReal
+{
+  std::string text;
+  double value = 0;
+};
+
 struct Control
 {
   int id = 0;
@@ -91,6 +101,7 @@ struct Control
   int fontWeight = 400;
 
   // Values.
+  std::optional<PutReal> putReal; //!< double fields
   int checked = 0;
   std::vector<std::string> items;
   std::vector<std::int32_t> selected; //!< one 0/1 flag per item
@@ -108,7 +119,8 @@ struct Control
   int maxRows = 1000;
   int rows = 1;
   std::vector<GridColumn> columns;
-  std::vector<std::vector<std::string>> cells; //!< [row - 1][column - 1]
+  std::vector<std::vector<std::string>> cells;     //!< [row - 1][column - 1]
+  std::map<std::pair<int, int>, PutReal> putCells; //!< by (column, row): double cells' reals
 
   //! True when the grid has cell (`column`, `row`), both from 1.
   bool HasCell(int column, int row) const;

@@ -60,6 +60,19 @@ bool ScanNumber(std::string_view s, bool real, bool& complete)
   return i == s.size();
 }
 
+//! Whether `s` (no surrounding blanks) holds a comma or blank between characters that a number
+//! of its kind may hold.
+bool HoldsSeparator(std::string_view s, bool real)
+{
+  if (s.find_first_of(", ") == std::string_view::npos)
+    return false;
+  for (const char c : s)
+    if (!IsDigit(c) && c != ',' && c != ' ' && c != '+' && c != '-' &&
+        !(real && (c == '.' || IsExponentLetter(c))))
+      return false;
+  return true;
+}
+
 //! The value of a complete real (any exponent form); false when it is not finite.
 bool RealValue(std::string_view s, double& value)
 {
@@ -93,6 +106,8 @@ bool FitsInt32(std::string_view s)
 NumberInput ClassifyNumberText(std::string_view text, bool real)
 {
   const std::string_view s = text::TrimBlanks(text);
+  if (HoldsSeparator(s, real))
+    return NumberInput::Unreadable;
   bool complete = false;
   if (!ScanNumber(s, real, complete))
     return NumberInput::Invalid;
@@ -122,6 +137,13 @@ std::string CompleteNumberText(std::string_view text, bool real)
   return std::string(s);
 }
 
+std::string LeftNumberText(std::string_view text, std::string_view before, bool real)
+{
+  if (ClassifyNumberText(text, real) == NumberInput::Unreadable)
+    return std::string(before);
+  return CompleteNumberText(text, real);
+}
+
 std::string TypeNumberText(std::string_view old, std::string_view typed, bool real)
 {
   if (ClassifyNumberText(typed, real) == NumberInput::Acceptable)
@@ -135,7 +157,7 @@ std::string TypeNumberText(std::string_view old, std::string_view typed, bool re
       replaced = true;
     }
   }
-  return CompleteNumberText(text, real);
+  return LeftNumberText(text, old, real);
 }
 
 bool ReadRealText(std::string_view text, double& value)

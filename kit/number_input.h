@@ -15,6 +15,8 @@ enum class NumberInput
 {
   Acceptable,   //!< a number of the field's kind, or nothing (an empty field)
   Intermediate, //!< the beginning of one: a sign, a point or an exponent still without digits
+  Unreadable,   //!< a number's characters with a separator inside ("1,5", "1 000"): the field
+                //!< holds it while it is typed and refuses it as a whole when it is left
   Invalid,      //!< nothing typed after it can make it a number
 };
 
@@ -23,12 +25,16 @@ enum class NumberInput
 // E or D (either case) with an optional sign, or a sign alone directly after the digits
 // ("0.100000+101", as the number rendering writes three-digit exponents); its value must be a
 // finite double. An integer is an optional sign and digits, within the 32-bit range. Blanks
-// around the number are allowed.
+// around the number are allowed. A comma or blank inside makes no number: dropping it as a
+// letter is dropped would read "1,5" as 15, so such an entry is refused as a whole.
 
 NumberInput ClassifyNumberText(std::string_view text, bool real);
-//! The text a field keeps when the user leaves it: an unfinished end is dropped ("1e-" gives
-//! "1", "-" gives ""); any other text is returned as it is.
+//! The text of a number completed: an unfinished end is dropped ("1e-" gives "1", "-" gives
+//! ""); any other text is returned as it is.
 std::string CompleteNumberText(std::string_view text, bool real);
+//! The text a field keeps when the user leaves it after an entry that began on the text
+//! `before`: the entry completed, or `before` again when the entry is unreadable.
+std::string LeftNumberText(std::string_view text, std::string_view before, bool real);
 //! The text of a field holding `old` after the user selected all of it, typed `typed` key by
 //! key (the field refuses a key that would make its text invalid) and left the field. An
 //! acceptable `typed` (empty included) is taken as it stands.

@@ -29,6 +29,7 @@ public:
       case NumberInput::Acceptable:
         return Acceptable;
       case NumberInput::Intermediate:
+      case NumberInput::Unreadable:
         return Intermediate;
       case NumberInput::Invalid:
         break;
@@ -38,11 +39,15 @@ public:
 
   void fixup(QString& input) const override
   {
-    input = QString::fromStdString(CompleteNumberText(input.toStdString(), real_));
+    input = QString::fromStdString(
+      LeftNumberText(input.toStdString(), entry_start_.toStdString(), real_));
   }
+
+  void BeginEntry(const QString& before) { entry_start_ = before; }
 
 private:
   bool real_;
+  QString entry_start_; // the text the current entry began on
 };
 
 class NumberCellDelegate : public QStyledItemDelegate
@@ -59,8 +64,10 @@ public:
                         const QModelIndex& index) const override
   {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit != nullptr && IsReal(index))
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit != nullptr && IsReal(index)) {
       RestrictToNumbers(edit, true);
+      BeginNumberEntry(edit, index.data().toString());
+    }
     return editor;
   }
 
@@ -92,6 +99,12 @@ private:
 void RestrictToNumbers(QLineEdit* edit, bool real)
 {
   edit->setValidator(new NumberValidator(real, edit));
+}
+
+void BeginNumberEntry(QLineEdit* edit, const QString& before)
+{
+  if (auto* v = dynamic_cast<NumberValidator*>(const_cast<QValidator*>(edit->validator())))
+    v->BeginEntry(before);
 }
 
 void RestrictCellsToNumbers(QTableWidget* table, std::vector<bool> realColumns)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QLineEdit;
+class QString;
 class QTableWidget;
 
 namespace zolt::kit {
@@ -13,8 +14,11 @@ namespace zolt::kit {
 // ---- Functions ---------------------------------------------------------------------------
 
 //! `edit` refuses keys that would make its text no number of the kind (real or integer), and
-//! drops an unfinished end ("1e-") when the user leaves it.
+//! drops an unfinished end ("1e-") when the user leaves it; an unreadable entry ("1,5") it
+//! holds while typed and refuses when left, showing the text the entry began on again.
 void RestrictToNumbers(QLineEdit* edit, bool real);
+//! The user begins an entry in a restricted `edit` whose text was `before`.
+void BeginNumberEntry(QLineEdit* edit, const QString& before);
 //! The same for the cell editors of the table's columns whose `realColumns` flag is set.
 void RestrictCellsToNumbers(QTableWidget* table, std::vector<bool> realColumns);
 

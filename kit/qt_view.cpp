@@ -669,6 +669,9 @@ private:
       edit, &QLineEdit::textEdited, edit, [this, edit, dialogId, id](const QString& text) {
         if (updating_)
           return;
+        if (!edit->property("zoltEdited").toBool())
+          if (const Control* c = FindControl(dialogId, id))
+            BeginNumberEntry(edit, Latin1ToQt(c->text));
         UserEditText(dialogId, id, ModelText(dialogId, id, text));
         edit->setProperty("zoltEdited", true);
       });

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tables/condition_bounds.h"
 #include "tables/run_tables.h"
 #include "text/free_format.h"
 
@@ -103,6 +105,7 @@ constexpr std::array<double, RUN_CONTROL_COUNT + 1> DefaultRunControl()
 }
 constexpr std::array<double, RUN_CONTROL_COUNT + 1> DEFAULT_RUN_CONTROL = DefaultRunControl();
 constexpr const char* DEFAULT_OUTPUT_FILE_NAME = "output.dat";
+constexpr std::int32_t DEFAULT_SERIES_RUN_COUNT = 10;
 constexpr double DEFAULT_SERIES_FIRST_EN = 100.0;
 constexpr double DEFAULT_SERIES_LAST_EN = 1000.0;
 
@@ -165,6 +168,14 @@ void FiniteOrDefault(double& value, double defaultValue)
     value = defaultValue;
 }
 
+// So does a value below the bound by which the run dialog refuses it.
+template<class T>
+void WithinBoundOrDefault(T& value, T defaultValue, std::optional<run::LowerBound> bound)
+{
+  if (bound && !bound->Admits(value))
+    value = defaultValue;
+}
+
 // A path line too long for its field is dropped, never cut: the cut would name another file
 // (and might split a character). The field gets its default instead.
 void AssignPathOrDefault(tables::Path& field, std::string_view line, std::string_view fallback)
@@ -209,6 +220,7 @@ bool ReadSettingsFile()
     return false;
   if (!ToInteger(series[0], seriesRunCount) || !ToInteger(series[1], seriesProgression))
     return false;
+  WithinBoundOrDefault(seriesRunCount, DEFAULT_SERIES_RUN_COUNT, run::SERIES_RUN_COUNT_BOUND);
   seriesFirstEN = series[2];
   seriesLastEN = series[3];
   FiniteOrDefault(seriesFirstEN, DEFAULT_SERIES_FIRST_EN);
@@ -225,6 +237,7 @@ bool ReadSettingsFile()
   for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
     run::runTable[1][j] = group5[j - 1];
     FiniteOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j]);
+    WithinBoundOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j], run::ColumnBound(j));
   }
   for (int k = 1; k <= RUN_CONTROL_COUNT; ++k) {
     runControl[k] = group5[run::CONDITION_COUNT + k - 1];
@@ -285,7 +298,7 @@ void SetDefaultSettings()
   saveSelectedOnly = 1;
   saveDistributions = 0;
   // saveInverseRates and saveErrors have no default.
-  seriesRunCount = 10;
+  seriesRunCount = DEFAULT_SERIES_RUN_COUNT;
   seriesProgression = 1;
   seriesFirstEN = DEFAULT_SERIES_FIRST_EN;
   seriesLastEN = DEFAULT_SERIES_LAST_EN;

@@ -391,6 +391,28 @@ std::string FormatRealTrimmed(double value, std::string_view descriptor)
   return std::string(TrimBlanks(FormatReal(value, descriptor)));
 }
 
+std::string FormatRealToFit(double value, std::string_view descriptor)
+{
+  const auto e = ParseDescriptor(descriptor);
+  if (!e)
+    return {};
+  const auto fits = [](const std::string& s) { return s.find('*') == std::string::npos; };
+  std::string s = RenderReal(value, *e);
+  if (fits(s) || !std::isfinite(value) || e->kind == EditKind::text)
+    return std::string(TrimBlanks(s));
+  if (e->kind == EditKind::fixed)
+    for (int d = e->d - 1; d >= 0; --d)
+      if (s = RenderFixed(value, e->w, d); fits(s))
+        return std::string(TrimBlanks(s));
+  // ESw.d takes d + 6 characters, one more with a sign.
+  for (int d = e->w - 6; d >= 1; --d)
+    if (s = RenderScientific(value, e->w, d); fits(s))
+      return std::string(TrimBlanks(s));
+  EditDescriptor widest = *e;
+  widest.w = MAX_FIELD;
+  return std::string(TrimBlanks(RenderReal(value, widest)));
+}
+
 std::string FormatInteger(std::int64_t value, std::string_view descriptor)
 {
   const auto e = ParseDescriptor(descriptor);

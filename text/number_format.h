@@ -23,6 +23,11 @@ namespace zolt::text {
 std::string FormatReal(double value, std::string_view descriptor);
 //! FormatReal without leading and trailing blanks.
 std::string FormatRealTrimmed(double value, std::string_view descriptor);
+//! FormatRealTrimmed, but a value too wide for the descriptor's width w is written in w
+//! characters all the same, in place of asterisks: under F with fewer decimals when that
+//! fits, else under ESw.d with as many digits as fit (1e300 under F12.1 gives "1.000000+300");
+//! only a width too narrow even for that gives the value in full.
+std::string FormatRealToFit(double value, std::string_view descriptor);
 //! `value` rendered by an integer descriptor such as "(I3)".
 std::string FormatInteger(std::int64_t value, std::string_view descriptor);
 //! `s` rendered by A (full length), Aw or Gw.d (as Aw).

@@ -586,12 +586,14 @@ TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
     run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 123456.0; // wider than F10.4
     run::runTable[1][run::COL_MAGNETIC_FIELD_N] = 1e150;    // a three-digit exponent
     run::runTable[1][run::COL_ANGULAR_FREQUENCY_N] = 2.5e-120;
+    run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME] = 1e300; // 303 digits under F12.1
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::Check([] {
-    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "123456.0000");
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "123456.000");
     EXPECT_EQ(script::Text(PAGE_MAIN, ID_MAGNETIC), "0.100000+151");
     EXPECT_EQ(script::Text(PAGE_MAIN, ID_FREQUENCY), "2.50000-120");
+    EXPECT_EQ(script::Text(PAGE_NUMERICS, ID_MINIMUM_TIME), "1.000000+300");
   });
   // Typed in the same form, with a sign alone before the exponent.
   script::Type(PAGE_MAIN, ID_ANGLE, "0.5+3");
@@ -604,7 +606,182 @@ TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
     EXPECT_EQ(run::runTable[1][run::COL_MAGNETIC_FIELD_N], 1e150) << "not -999";
     EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.5e-120);
     EXPECT_EQ(run::runTable[1][run::COL_FIELD_ANGLE], 500.0);
+    EXPECT_EQ(run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME], 1e300);
   });
+  ExitAndRun();
+}
+
+// A field shows its value rounded to its format; one the user did not change keeps the value
+// itself, hidden fields and the series fields included, while typed values are read as typed.
+TEST_F(RunDialogTest, UntouchedFieldsKeepTheirExactValues)
+{
+  StartWith([] {
+    testing::FakeSpecies(1);
+    testing::FakeRuns(1);
+    run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 4e-5;
+    run::runTable[1][run::COL_RELAXATION_MULTIPLIER] = 1.23456;
+    settings::seriesFirstEN = 1.0 / 3.0;
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Check([] {
+    EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "0.0000");
+    EXPECT_EQ(script::Text(PAGE_NUMERICS, ID_RELAXATION_MULTIPLIER), "1.23");
+  });
+  script::Type(PAGE_MAIN, ID_TEMPERATURE, "293.15");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    ASSERT_EQ(run::runCount, 2);
+    const double* r = run::runTable[2];
+    EXPECT_EQ(r[run::COL_ELECTRIC_FIELD_N], 4e-5);
+    EXPECT_EQ(r[run::COL_SCREENING_ENERGY], 27.211386245988);
+    EXPECT_EQ(r[run::COL_ELECTRON_DENSITY], double(1e18f));
+    EXPECT_EQ(r[run::COL_RELAXATION_MULTIPLIER], 1.23456);
+    EXPECT_EQ(r[run::COL_GAS_TEMPERATURE], 293.15);
+    EXPECT_EQ(settings::seriesFirstEN, 1.0 / 3.0);
+  });
+  ExitAndRun();
+}
+
+// Each value that makes no meaningful run is refused on OK with an "Error" box naming the
+// field, and the dialog stays open; 0 K, a mixture that does not add up to 1 and large values
+// are taken.
+TEST_F(RunDialogTest, MeaninglessValuesAreRefusedWithTheFieldNamed)
+{
+  StartWith([] {
+    testing::FakeSpecies(2);
+    tables::collisions[2].collisionKind = tables::KIND_BEAM; // E/N is the injection energy
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  const std::string beam = ": with a beam process loaded it is the beam injection energy (eV).";
+  const struct
+  {
+    int page, field;
+    const char* typed;
+    const char* correction;
+    std::string message;
+  } cases[] = {
+    { PAGE_MAIN, ID_FIELD_N, "0", "100", "\"Electric field / N (Td)\" must be above 0" + beam },
+    { PAGE_MAIN, ID_FIELD_N, "-1", "100", "\"Electric field / N (Td)\" must be above 0" + beam },
+    { PAGE_MAIN, ID_TEMPERATURE, "-1", "300", "\"Temperature  (K)\" must be at least 0." },
+    { PAGE_MAIN,
+      ID_MIXTURE,
+      "-1",
+      "1",
+      "\"Gas mixture\": the fraction of Gas1 must be at least 0." },
+    { PAGE_NUMERICS, ID_PARTICLES, "0", "400", "\"Number of MC particles\" must be at least 1." },
+    { PAGE_NUMERICS, ID_PARTICLES, "", "400", "\"Number of MC particles\" must be at least 1." },
+    { PAGE_NUMERICS,
+      ID_RELAXATION_MULTIPLIER,
+      "0",
+      "1",
+      "\"Relaxation time (= tau) multiplier\" must be above 0." },
+    { PAGE_NUMERICS,
+      ID_RELAXATION_MULTIPLIER,
+      "-1",
+      "1",
+      "\"Relaxation time (= tau) multiplier\" must be above 0." },
+  };
+  const auto type = [](int page, int field, const char* text) {
+    if (field == ID_MIXTURE)
+      script::TypeCell(page, field, 2, 1, text);
+    else
+      script::Type(page, field, text);
+  };
+  for (const auto& c : cases) {
+    script::ChooseTab(RUN_DIALOG, ID_PAGES, c.page);
+    type(c.page, c.field, c.typed);
+    script::Click(RUN_DIALOG, ID_OK);
+    script::AnswerMessageBox("Error", c.message);
+    script::Check([this] {
+      EXPECT_TRUE(script::WindowIsOpen(1));
+      EXPECT_TRUE(engine_.calls.empty());
+    });
+    type(c.page, c.field, c.correction);
+  }
+  // A series: its size and, with a beam process, both ends.
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_MAIN);
+  script::Choose(PAGE_MAIN, ID_SERIES_PROGRESSION, SERIES_LINEAR);
+  script::Type(PAGE_MAIN, ID_SERIES_COUNT, "0");
+  script::Click(RUN_DIALOG, ID_OK);
+  script::AnswerMessageBox("Error",
+                           "\"#\" must be at least 1: it is the number of runs of the E/N series.");
+  script::Type(PAGE_MAIN, ID_SERIES_COUNT, "2");
+  script::Type(PAGE_MAIN, ID_SERIES_LAST, "0");
+  script::Click(RUN_DIALOG, ID_OK);
+  script::AnswerMessageBox("Error",
+                           "\"last\" of \"Electric field / N (Td)\" must be above 0" + beam);
+  script::Choose(PAGE_MAIN, ID_SERIES_PROGRESSION, SERIES_SINGLE);
+  // What may be meant is taken.
+  script::Type(PAGE_MAIN, ID_TEMPERATURE, "0");
+  script::Tick(PAGE_MAIN, ID_SUM_ONE, 0);
+  script::TypeCell(PAGE_MAIN, ID_MIXTURE, 2, 1, "0.5");
+  script::TypeCell(PAGE_MAIN, ID_MIXTURE, 2, 2, "0.2");
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_NUMERICS);
+  script::Type(PAGE_NUMERICS, ID_RELAXATION_MULTIPLIER, "1e300");
+  script::Type(PAGE_NUMERICS, ID_PARTICLES, "2147483647");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    EXPECT_EQ(script::MessageBoxes().size(), 12u) << "the About box twice, then the refusals";
+    ASSERT_EQ(run::runCount, 1);
+    const double* r = run::runTable[1];
+    EXPECT_EQ(r[run::COL_ELECTRIC_FIELD_N], 100.0);
+    EXPECT_EQ(r[run::COL_GAS_TEMPERATURE], 0.0);
+    EXPECT_EQ(r[run::MOLE_FRACTION_COLUMN + 1], 0.5);
+    EXPECT_EQ(r[run::MOLE_FRACTION_COLUMN + 2], 0.2);
+    EXPECT_EQ(r[run::COL_RELAXATION_MULTIPLIER], 1e300);
+    EXPECT_EQ(r[run::COL_PARTICLE_COUNT], double(2147483647.0f));
+  });
+  ExitAndRun();
+}
+
+// Without a beam process E/N may be 0 or below, as before.
+TEST_F(RunDialogTest, WithoutABeamProcessAnElectricFieldOfZeroIsTaken)
+{
+  StartWith([] { testing::FakeSpecies(1); });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Type(PAGE_MAIN, ID_FIELD_N, "0");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(3);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    ASSERT_EQ(run::runCount, 1);
+    EXPECT_EQ(FieldOfRun(1), 0.0);
+  });
+  ExitAndRun();
+}
+
+// Opening an inserted slot shows a single run; Cancel leaves the series of the next "New run"
+// as it was, OK makes it a single run.
+TEST_F(RunDialogTest, CancelOfAnInsertedRunKeepsTheSeries)
+{
+  StartWith([] {
+    testing::FakeSpecies(1);
+    testing::FakeRuns(2);
+    settings::seriesProgression = SERIES_LINEAR;
+  });
+  for (const int button : { ID_CANCEL, ID_OK }) {
+    script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2 });
+    script::Click(MAIN_DIALOG, ID_INSERT_RUN);
+    script::Check([] {
+      EXPECT_EQ(script::Option(PAGE_MAIN, ID_SERIES_PROGRESSION), SERIES_SINGLE);
+      EXPECT_TRUE(script::Hidden(PAGE_MAIN, ID_SERIES_PROGRESSION));
+    });
+    script::Click(RUN_DIALOG, button);
+    if (button == ID_OK) {
+      RunTest::Chunks(3);
+      script::Click(MAIN_DIALOG, ID_STOP);
+    }
+    script::Click(MAIN_DIALOG, ID_NEW_RUN);
+    script::Check([button] {
+      EXPECT_EQ(script::Option(PAGE_MAIN, ID_SERIES_PROGRESSION),
+                button == ID_CANCEL ? SERIES_LINEAR : SERIES_SINGLE);
+    });
+    script::Click(RUN_DIALOG, ID_CANCEL);
+  }
   ExitAndRun();
 }
 

@@ -109,12 +109,17 @@ TEST(NumberInputTest, ClassifiesRealsAndIntegersAsTyped)
     { "1e309", Invalid, Invalid },
     { "abc", Invalid, Invalid },
     { "e5", Invalid, Invalid },
-    { "1 2", Invalid, Invalid },
+    // A comma or blank inside: held while typed, refused as a whole when the field is left.
+    { "1 2", Unreadable, Unreadable },
+    { "1,5", Unreadable, Unreadable },
+    { "1,000", Unreadable, Unreadable },
+    { ",", Unreadable, Unreadable },
+    { "-1,5e3", Unreadable, Invalid },
+    { "1,5x", Invalid, Invalid },
     { "1.5.", Invalid, Invalid },
     { "nan", Invalid, Invalid },
     { "inf", Invalid, Invalid },
     { "0x10", Invalid, Invalid },
-    { "1,5", Invalid, Invalid },
     { "99999999999999999999", Acceptable, Invalid }, // beyond the 32-bit range
     { "2147483647", Acceptable, Acceptable },
     { "-2147483648", Acceptable, Acceptable },
@@ -156,6 +161,10 @@ TEST(NumberInputTest, LeavingAFieldCompletesItAndTypingSkipsRefusedKeys)
     { "7", "1e400", true, "1e40" },
     { "7", "0.1+400", true, "0.1+40" },
     { "7", "2147483648", false, "214748364" },
+    // An entry with a comma or blank inside leaves the field as it was, as "abc" does.
+    { "300.0000", "1,5", true, "300.0000" },
+    { "400", "1,000", false, "400" },
+    { "7", "1 5x", true, "7" },
   };
   for (const auto& c : cases)
     EXPECT_EQ(TypeNumberText(c.old, c.typed, c.real), c.result)
@@ -172,9 +181,10 @@ protected:
   }
 };
 
-// Every number a double field shows reads back as the value shown: three-digit exponents and
-// values wider than the format's width (shown in full, not as asterisks).
-TEST_F(DialogInputScriptTest, DoubleFieldsReadBackWhatTheyShow)
+// Every number a double field shows fits the format's width and reads back as the value shown
+// (three-digit exponents; a value too wide for an F format with fewer decimals or in ES form),
+// and the field, untouched, reads as the value put.
+TEST_F(DialogInputScriptTest, DoubleFieldsShowNumbersThatFitAndReadBack)
 {
   const char* formats = R"rc(
 603 DIALOGEX 0, 0, 100, 100
@@ -184,12 +194,14 @@ BEGIN
     EDITTEXT        6303, 5, 35, 60, 10
     EDITTEXT        6304, 5, 50, 60, 10
     EDITTEXT        6305, 5, 65, 60, 10
+    EDITTEXT        6306, 5, 80, 60, 10
 END
 )rc";
   std::string error;
   ASSERT_TRUE(RegisterDialogTemplates(formats,
                                       "[Fields]\n6301 double (G15.6)\n6302 double (ES15.5)\n"
-                                      "6303 double (G12.4)\n6304 double (F10.4)\n6305 double\n",
+                                      "6303 double (G12.4)\n6304 double (F10.4)\n6305 double\n"
+                                      "6306 double (F12.1)\n",
                                       error))
     << error;
   WDialogSelect(603);
@@ -204,16 +216,22 @@ END
     { 6301, -1e300, "-0.100000+301", -1e300 },
     { 6302, 2.5e-120, "2.50000-120", 2.5e-120 },
     { 6303, 1e-99, "0.1000E-98", 1e-99 },
-    { 6304, 123456.78901, "123456.7890", 123456.789 },
-    { 6304, -1e20, "-100000000000000000000.0000", -1e20 },
+    { 6304, 123456.78901, "123456.789", 123456.789 },  // F10.3
+    { 6304, 123456789.25, "123456789.", 123456789.0 }, // F10.0, as wide as the field
+    { 6304, -1e20, "-1.000E+20", -1e20 },              // ES10.3
     { 6304, 0.5, "0.5000", 0.5 },
     { 6305, 1e100, "0.100000+101", 1e100 }, // the default format
+    { 6306, 1e300, "1.000000+300", 1e300 }, // ES12.6
+    { 6306, -1.2345678e300, "-1.23457+300", -1.23457e300 },
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     WDialogPutDouble(c.field, c.value);
     EXPECT_EQ(WDialogGetString(c.field), c.shown);
-    EXPECT_EQ(WDialogGetDouble(c.field), c.readBack);
+    EXPECT_EQ(WDialogGetDouble(c.field), c.value);
+    double typed = 0;
+    EXPECT_TRUE(ReadRealText(c.shown, typed));
+    EXPECT_EQ(typed, c.readBack);
   }
   WDialogUnload(603);
 }
@@ -329,6 +347,16 @@ TEST_F(DialogInputViewTest, RealFieldRefusesLettersAndCompletesANumberWhenLeft)
   EXPECT_EQ(WDialogGetDouble(6001), -2.5);
   EXPECT_EQ(TakeEvents(), (EventList{ { EventFieldChanged, 6001 } }));
 
+  // A decimal comma is held while typed and refused with the whole entry when the field is
+  // left: the field shows the text it had, as it does after "abc", never 15.
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "1,5");
+  EXPECT_EQ(edit->text(), "1,5");
+  QTest::keyClick(edit, Qt::Key_Tab);
+  EXPECT_EQ(edit->text(), "-2.5");
+  EXPECT_EQ(WDialogGetDouble(6001), -2.5);
+
   auto* integer = Get<QLineEdit>(6002);
   integer->setFocus();
   QTest::keyClicks(integer, "1.5x");
@@ -382,6 +410,17 @@ TEST_F(DialogInputViewTest, GridCellBeingEditedKeepsEnterAndTakesNumbersOnly)
   EXPECT_EQ(TakeEvents(), (EventList{ { EventFieldChanged, 6005 } }))
     << "Enter ended the editing only";
   EXPECT_EQ(WGridGetCellDouble(6005, 2, 1), 0.5);
+
+  table->editItem(table->item(0, 1));
+  QTest::qWait(10);
+  editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr) << "no cell editor";
+  editor->selectAll();
+  QTest::keyClicks(editor, "0,7");
+  QTest::keyClick(editor, Qt::Key_Return);
+  TakeEvents();
+  EXPECT_EQ(WGridGetCellDouble(6005, 2, 1), 0.5) << "a decimal comma refuses the entry";
+  EXPECT_EQ(table->item(0, 1)->text(), "0.5");
 
   QTest::keyClick(table, Qt::Key_Return);
   EXPECT_EQ(TakeEvents(), (EventList{ { EventPushButton, 1 } })) << "a grid not being edited";

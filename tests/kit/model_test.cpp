@@ -73,11 +73,17 @@ protected:
 
 TEST_F(KitModelTest, NumericFieldsRenderByTheirFormatAndReadEmptyAsMinus999)
 {
+  // A field that still shows the text a value was put with reads as that value, not as the
+  // rounded text; a changed text reads as typed, the same text typed again as the value.
   WDialogPutDouble(3004, 3.14159265);
   EXPECT_EQ(WDialogGetString(3004), "3.1416");
-  EXPECT_DOUBLE_EQ(WDialogGetDouble(3004), 3.1416);
-  WDialogPutDouble(3004, 1e9); // too wide for F10.4: shown in full, never as asterisks
-  EXPECT_EQ(WDialogGetString(3004), "1000000000.0000");
+  EXPECT_EQ(WDialogGetDouble(3004), 3.14159265);
+  WDialogPutString(3004, "3.14160");
+  EXPECT_EQ(WDialogGetDouble(3004), 3.1416);
+  WDialogPutString(3004, "3.1416");
+  EXPECT_EQ(WDialogGetDouble(3004), 3.14159265);
+  WDialogPutDouble(3004, 1e9); // too wide for F10.4: in its width all the same, no asterisks
+  EXPECT_EQ(WDialogGetString(3004), "1.0000E+09");
   EXPECT_EQ(WDialogGetDouble(3004), 1e9);
 
   WDialogPutDouble(3005, 15.0); // default format
@@ -98,10 +104,13 @@ TEST_F(KitModelTest, NumericFieldsRenderByTheirFormatAndReadEmptyAsMinus999)
   {
     const char* typed;
     int value;
-  } integers[] = { { "", -999 }, { "12.5", -999 }, { "17", 17 }, { "0", 1 }, { "5000", 1000 } };
+    int typed_value; // before the field's range applies
+  } integers[] = { { "", -999, -999 }, { "12.5", -999, -999 }, { "17", 17, 17 },
+                   { "0", 1, 0 },      { "-999", 1, -999 },    { "5000", 1000, 5000 } };
   for (const auto& c : integers) {
     WDialogPutString(3003, c.typed);
     EXPECT_EQ(WDialogGetInteger(3003), c.value) << '"' << c.typed << '"';
+    EXPECT_EQ(WDialogGetTypedInteger(3003), c.typed_value) << '"' << c.typed << '"';
   }
   WDialogPutInteger(3003, 250);
   EXPECT_EQ(WDialogGetString(3003), "250");
@@ -163,6 +172,12 @@ TEST_F(KitModelTest, GridTakesColumnsFromItsTemplateAndLimitsRows)
   EXPECT_EQ(script::Cell(300, 3012, 2, 2), "0.50000"); // G12.5 without blanks
   EXPECT_DOUBLE_EQ(WGridGetCellDouble(3012, 2, 2), 0.5);
   EXPECT_EQ(WGridGetCellDouble(3012, 2, 3), -999);
+  // As a double field: the value put while the cell shows its text, else the text as read.
+  WGridPutCellDouble(3012, 2, 3, 0.1 + 0.2);
+  EXPECT_EQ(script::Cell(300, 3012, 2, 3), "0.30000");
+  EXPECT_EQ(WGridGetCellDouble(3012, 2, 3), 0.1 + 0.2);
+  WGridPutCellString(3012, 2, 3, "0.3");
+  EXPECT_EQ(WGridGetCellDouble(3012, 2, 3), 0.3);
   WGridClearCell(3012, 1, 2);
   EXPECT_EQ(script::Cell(300, 3012, 1, 2), "");
   WGridPutCellString(3012, 1, 4, "beyond"); // row 4 does not exist: ignored

@@ -445,6 +445,39 @@ TEST_F(SettingsTest, NonFiniteRealsTakeTheirDefaultsAndAreNotWrittenBack)
     EXPECT_EQ(written.find(bad), std::string::npos) << bad;
 }
 
+// Values the run dialog refuses take their defaults too; the boundary values it takes stay.
+TEST_F(SettingsTest, ValuesTheRunDialogRefusesTakeTheirDefaults)
+{
+  const struct
+  {
+    const char* seriesCount;
+    const char* temperatures; // gas, excitation
+    const char* particles;
+    const char* relaxation;
+    double expected[5]; // series count, gas and excitation temperature, particles, multiplier
+  } cases[] = {
+    { "0", "-1 -0.5", "0", "0", { 10, 300, 0, 400, 1 } },
+    { "-3", "-1e-300 -1e300", "0.5", "-1", { 10, 300, 0, 400, 1 } },
+    { "1", "0 0", "1", "1e-300", { 1, 0, 0, 1, 1e-300 } }, // the smallest values taken
+    { "1000", "1e300 77", "1.5", "1e300", { 1000, 1e300, 77, 1.5, 1e300 } },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temperatures);
+    WriteSettingsFile(std::string("xs.dat\nout.dat\n0 2 1 1 1 1 0 0 0\n") + c.seriesCount +
+                      " 2 100 500 1 1\n100 0 0 90 " + c.temperatures + " 0 1e18 27.2 15 11 1 1 " +
+                      c.particles + ' ' + c.relaxation +
+                      " 20 1000 200 4 0\n0.5 60 1 1 0 0 0 0 0 0\n");
+    LoadSettings();
+    EXPECT_EQ(outputFormat, 2) << "no full defaults";
+    EXPECT_EQ(seriesRunCount, c.expected[0]);
+    EXPECT_EQ(run::runTable[1][run::COL_GAS_TEMPERATURE], c.expected[1]);
+    EXPECT_EQ(run::runTable[1][run::COL_EXCITATION_TEMPERATURE], c.expected[2]);
+    EXPECT_EQ(run::runTable[1][run::COL_PARTICLE_COUNT], c.expected[3]);
+    EXPECT_EQ(run::runTable[1][run::COL_RELAXATION_MULTIPLIER], c.expected[4]);
+    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], 27.2);
+  }
+}
+
 TEST_F(SettingsTest, AWorkingDirectoryThatCannotBeWrittenStillStarts)
 {
   // /proc refuses new files even to root.

@@ -179,6 +179,25 @@ TEST(NumberFormatTest, KitOperationsGiveTenAsterisksOnOverflow)
   EXPECT_EQ(IDoubleToString(1e20, "(F15.4)"), "**********");
 }
 
+// A value too wide for its descriptor keeps to the width: F with fewer decimals, then ES with
+// as many digits as fit; a width too narrow even for ES gives the value in full.
+TEST(NumberFormatTest, ValuesTooWideKeepToTheWidth)
+{
+  const struct
+  {
+    double value;
+    const char* descriptor;
+    const char* expected;
+  } cases[] = {
+    { 11.548, "(F6.2)", "11.55" },  // fits: as FormatRealTrimmed
+    { 1000.0, "(F6.2)", "1000.0" }, // F6.1
+    { -1e20, "(F12.1)", "-1.00000E+20" }, { 2.5e-120, "(E7.3)", "2.5-120" }, // ES7.1
+    { 1e10, "(F5.1)", "10000000000.0" },  { std::nan(""), "(F6.2)", "NaN" },
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatRealToFit(c.value, c.descriptor), c.expected) << c.value << ' ' << c.descriptor;
+}
+
 TEST(NumberFormatTest, TrimBlanks)
 {
   EXPECT_EQ(TrimBlanks("   150.    "), "150.");
