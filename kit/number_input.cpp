@@ -61,13 +61,15 @@ bool ScanNumber(std::string_view s, bool real, bool& complete)
 }
 
 //! Whether `s` (no surrounding blanks) holds a comma or blank between characters that a number
-//! of its kind may hold.
+//! of its kind may hold; in an integer, a point or an exponent letter counts as such a
+//! separator too ("12.5" or "1e4" particles must not read as 125 or 14).
 bool HoldsSeparator(std::string_view s, bool real)
 {
-  if (s.find_first_of(", ") == std::string_view::npos)
+  const std::string_view separators = real ? ", " : ", .eEdD";
+  if (s.find_first_of(separators) == std::string_view::npos)
     return false;
   for (const char c : s)
-    if (!IsDigit(c) && c != ',' && c != ' ' && c != '+' && c != '-' &&
+    if (!IsDigit(c) && c != '+' && c != '-' && separators.find(c) == std::string_view::npos &&
         !(real && (c == '.' || IsExponentLetter(c))))
       return false;
   return true;

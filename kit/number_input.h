@@ -25,8 +25,9 @@ enum class NumberInput
 // E or D (either case) with an optional sign, or a sign alone directly after the digits
 // ("0.100000+101", as the number rendering writes three-digit exponents); its value must be a
 // finite double. An integer is an optional sign and digits, within the 32-bit range. Blanks
-// around the number are allowed. A comma or blank inside makes no number: dropping it as a
-// letter is dropped would read "1,5" as 15, so such an entry is refused as a whole.
+// around the number are allowed. A comma or blank inside makes no number, nor does a point or
+// an exponent in an integer: dropping it as a letter is dropped would read "1,5" as 15 or
+// "12.5" as 125, so such an entry is refused as a whole.
 
 NumberInput ClassifyNumberText(std::string_view text, bool real);
 //! The text of a number completed: an unfinished end is dropped ("1e-" gives "1", "-" gives

@@ -96,27 +96,28 @@ TEST(NumberInputTest, ClassifiesRealsAndIntegersAsTyped)
     { "-", Intermediate, Intermediate },
     { "+12", Acceptable, Acceptable },
     { " 42 ", Acceptable, Acceptable },
-    { "1.5", Acceptable, Invalid },
-    { ".", Intermediate, Invalid },
-    { "-.5", Acceptable, Invalid },
-    { "3.", Acceptable, Invalid },
-    { "1e", Intermediate, Invalid },
-    { "1e-", Intermediate, Invalid },
-    { "1.0D3", Acceptable, Invalid },
-    { "2E+08", Acceptable, Invalid },
-    { "1e-400", Acceptable, Invalid },
-    { "1e308", Acceptable, Invalid },
-    { "1e309", Invalid, Invalid },
+    { "1.5", Acceptable, Unreadable },
+    { ".", Intermediate, Unreadable },
+    { "-.5", Acceptable, Unreadable },
+    { "3.", Acceptable, Unreadable },
+    { "1e", Intermediate, Unreadable },
+    { "1e-", Intermediate, Unreadable },
+    { "1.0D3", Acceptable, Unreadable },
+    { "2E+08", Acceptable, Unreadable },
+    { "1e-400", Acceptable, Unreadable },
+    { "1e308", Acceptable, Unreadable },
+    { "1e309", Invalid, Unreadable },
     { "abc", Invalid, Invalid },
-    { "e5", Invalid, Invalid },
-    // A comma or blank inside: held while typed, refused as a whole when the field is left.
+    { "e5", Invalid, Unreadable },
+    // A comma or blank inside (in an integer also a point or an exponent): held while typed,
+    // refused as a whole when the field is left.
     { "1 2", Unreadable, Unreadable },
     { "1,5", Unreadable, Unreadable },
     { "1,000", Unreadable, Unreadable },
     { ",", Unreadable, Unreadable },
-    { "-1,5e3", Unreadable, Invalid },
+    { "-1,5e3", Unreadable, Unreadable },
     { "1,5x", Invalid, Invalid },
-    { "1.5.", Invalid, Invalid },
+    { "1.5.", Invalid, Unreadable },
     { "nan", Invalid, Invalid },
     { "inf", Invalid, Invalid },
     { "0x10", Invalid, Invalid },
@@ -125,12 +126,12 @@ TEST(NumberInputTest, ClassifiesRealsAndIntegersAsTyped)
     { "-2147483648", Acceptable, Acceptable },
     { "2147483648", Acceptable, Invalid },
     // A sign alone after the mantissa begins an exponent, as three-digit exponents are written.
-    { "0.100000+101", Acceptable, Invalid },
-    { "-2.50000-120", Acceptable, Invalid },
-    { "1.5+", Intermediate, Invalid },
+    { "0.100000+101", Acceptable, Unreadable },
+    { "-2.50000-120", Acceptable, Unreadable },
+    { "1.5+", Intermediate, Unreadable },
     { "7-", Intermediate, Invalid },
-    { "0.1+400", Invalid, Invalid },
-    { "1e+-5", Invalid, Invalid },
+    { "0.1+400", Invalid, Unreadable },
+    { "1e+-5", Invalid, Unreadable },
     { "1+5+", Invalid, Invalid },
     { "+-1", Invalid, Invalid },
   };
@@ -156,7 +157,8 @@ TEST(NumberInputTest, LeavingAFieldCompletesItAndTypingSkipsRefusedKeys)
     { "100.0000", "-1.5e", true, "-1.5" },
     { "7", "1e-", true, "1" },
     { "7", "-", true, "" },
-    { "7", "12.5", false, "125" },
+    { "7", "12.5", false, "7" },
+    { "7", "1e4", false, "7" },
     { "7", "x3y", false, "3" },
     { "7", "1e400", true, "1e40" },
     { "7", "0.1+400", true, "0.1+40" },
@@ -357,10 +359,14 @@ TEST_F(DialogInputViewTest, RealFieldRefusesLettersAndCompletesANumberWhenLeft)
   EXPECT_EQ(edit->text(), "-2.5");
   EXPECT_EQ(WDialogGetDouble(6001), -2.5);
 
+  // A point in a whole-number field is held and refused the same way; a letter is dropped.
   auto* integer = Get<QLineEdit>(6002);
+  const QString before = integer->text();
   integer->setFocus();
   QTest::keyClicks(integer, "1.5x");
-  EXPECT_EQ(integer->text(), "15");
+  EXPECT_EQ(integer->text(), "1.5");
+  QTest::keyClick(integer, Qt::Key_Tab);
+  EXPECT_EQ(integer->text(), before);
 }
 
 TEST_F(DialogInputViewTest, EscapeCancelsAndEnterPressesTheDefaultOrFocusedButton)
