@@ -112,6 +112,7 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
     if (gas.collisions[k].collisionKind == tables::KIND_BEAM)
       f.beamProcess = k;
   f.beamMode = f.beamProcess > 0;
+  f.reversedField = c.electricFieldN < 0.0 && !f.beamMode;
   if (f.beamMode) {
     f.aL = 0.0;
     f.aT = 0.0;
@@ -259,6 +260,7 @@ void FillPhaseConfigs(EngineState& s)
   rc.growthMode = f.growthMode;
   rc.beamProcess = f.beamProcess;
   rc.chargeSign = f.chargeSign;
+  rc.reversedField = f.reversedField;
   rc.aL = f.aL;
   rc.aT = f.aT;
   rc.particleMass = f.particleMass;

@@ -228,6 +228,15 @@ TEST_F(ChannelTest, SpatialGrowthAcceptsByTheLongitudinalSpeed)
   // chargeSign x alpha x vL = -1 x 10 x -2e5 > 0: replaced.
   EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -4e10);
   EXPECT_EQ(s->largestLongitudinalSpeed, s->flags.maxSpeed);
+  // In a reversed field the drift, and with it downstream, points to +L: the same particle
+  // now moves upstream and is cloned.
+  s->flags.reversedField = true;
+  ParticleState q{};
+  q.word[W_VL] = -2e5;
+  const int before = s->storeTop;
+  GrowthChannelEvent(c, q, nuGas, nuGas);
+  EXPECT_EQ(s->storeTop, before + 1);
+  EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -4e10 + 4e10);
 }
 
 TEST_F(ChannelTest, PerStepGrowthQuantities)
@@ -253,6 +262,14 @@ TEST_F(ChannelTest, PerStepGrowthQuantities)
   UpdateGrowthAfterStep(*s, sums);
   EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
   EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 150.0 * s->largestLongitudinalSpeed);
+  // A reversed field: electrons drift towards +L, which is then downstream.
+  s->flags.reversedField = true;
+  sums.S[A_DRIFT_L] = 0.02;
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
+  sums.S[A_DRIFT_L] = -0.02; // upstream: the spread bounds the denominator
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 1500.0);
 }
 
 // An electron-electron collision turns the particle and its partner about their centre of
@@ -334,6 +351,66 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
     EXPECT_GT(error, 0.0) << scattering;
     EXPECT_LT(std::abs(residue), 3.0 * error) << "scattering " << scattering << ": " << residue
                                               << " +- " << error << " %";
+  }
+}
+
+// Spatial growth in a reversed field is the mirror image of the forward run: the same mean
+// energy, the drift reversed, and in both the power balance closed. Clones and removals, the
+// per-step growth coefficient and its feedback at the chunk ends all follow the drift.
+TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
+{
+#ifdef ZOLT_SANITIZED_BUILD
+  constexpr int CHUNKS = 1;
+#else
+  constexpr int CHUNKS = 3;
+#endif
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 5e-20 }, { 1e4, 5e-20 } }, 0.0, 1e-3);
+  AddProcess(tables::KIND_IONIZATION,
+             1,
+             { { 0, 0 }, { 15.6, 0 }, { 100, 8.44e-20 }, { 1e4, 8.44e-20 } },
+             15.6);
+  struct Run
+  {
+    double energy, energyError, drift, driftError, residue, residueError;
+  };
+  auto simulate = [&](double field) {
+    run::RunConditions c = test::PlainConditions();
+    c.electricFieldN = field;
+    c.gasTemperature = 0.0;
+    c.growthModel = 2;
+    run::runCount = 1;
+    run::PutRunConditions(1, c);
+    EngineState& s = test::FreshState();
+    RandomState rng;
+    SeedStandardUniform(rng, 11, 13);
+    std::int32_t status = 0;
+    for (int k = 0; k <= CHUNKS; ++k)
+      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    EXPECT_EQ(s.flags.growthMode, GROWTH_SPATIAL);
+    const double* row = run::resultTable[1];
+    constexpr int E = run::ERROR_OFFSET;
+    return Run{ row[run::RQ_MEAN_ENERGY],     row[run::RQ_MEAN_ENERGY + E],
+                row[run::RQ_MEAN_VELOCITY_L], row[run::RQ_MEAN_VELOCITY_L + E],
+                row[run::RQ_POWER_RESIDUE],   row[run::RQ_POWER_RESIDUE + E] };
+  };
+  const Run forward = simulate(500.0);
+  const Run reversed = simulate(-500.0);
+  auto within3 = [](double a, double sa, double b, double sb) {
+    return std::abs(a - b) <= 3.0 * std::sqrt(sa * sa + sb * sb);
+  };
+  EXPECT_TRUE(within3(forward.energy, forward.energyError, reversed.energy, reversed.energyError))
+    << forward.energy << " +- " << forward.energyError << " eV forward, " << reversed.energy
+    << " +- " << reversed.energyError << " eV reversed";
+  EXPECT_LT(forward.drift, 0.0);
+  EXPECT_TRUE(within3(-forward.drift, forward.driftError, reversed.drift, reversed.driftError))
+    << forward.drift << " +- " << forward.driftError << " m/s forward, " << reversed.drift << " +- "
+    << reversed.driftError << " m/s reversed";
+  for (const Run& r : { forward, reversed }) {
+    EXPECT_GT(r.residueError, 0.0);
+    EXPECT_LT(std::abs(r.residue), 3.0 * r.residueError)
+      << r.residue << " +- " << r.residueError << " %";
   }
 }
 

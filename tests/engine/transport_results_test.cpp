@@ -253,6 +253,16 @@ TEST_F(ResultsFixture, TownsendCoefficientsNeedADriftAboveItsError)
     A(n)[A_DRIFT_L] = 1e5 * n;
   Compute();
   EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
+  // A reversed field mirrors L: the drift towards +L is then the forward field's drift
+  // towards -L (no coefficient), and one towards -L gives T7 / -T4.
+  c.reversedField = true;
+  Compute();
+  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
+  for (int n = 1; n <= 4; ++n)
+    A(n)[A_DRIFT_L] = -1e5 * n;
+  Compute();
+  EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
+  c.reversedField = false;
 
   // Drifts -1e5 and +3e5 over equal times: T4 = 1e5 with an error of 1.4e5, so no Townsend
   // coefficients.
