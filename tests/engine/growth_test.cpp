@@ -1,17 +1,20 @@
 // The particle store ring, the growth channel, electron-electron collisions and beam mode.
 #include "engine/growth.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "collisions/cross_section_reader.h"
 #include "engine/chunk.h"
 #include "engine/sampling.h"
 #include "engine_support.h"
 #include "events_support.h"
+#include "tables/settings.h"
 
 namespace zolt::engine {
 namespace {
@@ -466,6 +469,41 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   BeamAfterEvent(ctx, p, true);
   EXPECT_EQ(tab->tallies[A_PROCESS0 + beam], 2.0); // not below the cut-off: not counted
   EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -(1.0 + 1.5) * spre * spre - before);
+  tables::beamCutoffEnergy = 0.0;
+}
+
+// A beam run's power balance is judged by its standard error, as every run's: the residue of
+// the beam gas lies within a few errors of 0, and the run is no power balance error, with
+// ionization secondaries replacing removed particles (temporal growth) and without them.
+TEST(BeamTest, PowerResidueComesWithItsStandardError)
+{
+  ClearGas();
+  AddSpecies("Gas");
+  const std::string file = std::string(ZOLT_TEST_DATA_DIR) + "/beam_model.txt";
+  settings::crossSectionFileName.Assign(file);
+  ASSERT_EQ(collisions::LoadSpeciesCollisions(1, "Gas"), collisions::LOAD_OK);
+  ASSERT_EQ(tables::beamCutoffEnergy, 2.0);
+  for (const int growthModel : { 1, 3 }) {
+    SCOPED_TRACE(growthModel);
+    run::RunConditions c = test::PlainConditions();
+    c.electricFieldN = 100.0; // injection energy [eV]
+    c.maximumEnergy = 200.0;
+    c.growthModel = growthModel;
+    run::runCount = 1;
+    run::PutRunConditions(1, c);
+    EngineState& s = test::FreshState();
+    RandomState rng;
+    SeedStandardUniform(rng, 3, 4);
+    std::int32_t status = 0;
+    for (int k = 0; k < 3; ++k)
+      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    ASSERT_TRUE(s.flags.beamMode);
+    const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
+    const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
+    EXPECT_GT(error, 0.0);
+    EXPECT_LT(std::abs(residue), 3.0 * error) << residue << " +- " << error << " %";
+    EXPECT_NE(run::resultTable[1][run::RQ_STATUS], double(run::STATUS_POWER_BALANCE));
+  }
   tables::beamCutoffEnergy = 0.0;
 }
 
