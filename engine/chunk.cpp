@@ -233,14 +233,12 @@ void FillPhaseConfigs(EngineState& s)
   sc.magneticField = f.magneticField;
   sc.oblique = f.parallelComponent || f.alignedOblique;
   sc.highOrderSums = s.highOrderSums != 0;
-  sc.superelastics = f.superelastics;
   sc.growthMode = f.growthMode;
   sc.processCount = s.setUpCollisionCount;
   sc.tallyCount = f.tallyCount;
   sc.histograms = c.velocityIntervals > 0;
   sc.maxSpeed = f.maxSpeed;
   sc.fineSpeedBin = f.fineSpeedBin;
-  sc.processKind = s.processKind;
   sc.processGrowthWeight = s.processGrowthWeight;
   sc.particleCount = f.particleCount;
   sc.aL = f.aL;
