@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "collisions/cross_section_reader.h"
 #include "engine/chunk.h"
 #include "engine/sampling.h"
+#include "engine/step_loop.h"
 #include "engine_support.h"
 #include "events_support.h"
 #include "tables/settings.h"
@@ -355,6 +357,47 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
     EXPECT_LT(std::abs(residue), 3.0 * error) << "scattering " << scattering << ": " << residue
                                               << " +- " << error << " %";
   }
+}
+
+// Every particle is turned at the full electron-electron frequency: an event of the channel
+// turns the particle and its partner, so the channel runs at half that frequency. In a gas
+// without collisions (null events only) and without a field nothing else changes a velocity,
+// so a particle keeps its velocity through a step of length dt with probability exp(-nu dt).
+TEST(ElectronElectronRateTest, EachParticleIsTurnedAtTheFullFrequency)
+{
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1e4, 0 } });
+  run::RunConditions c = test::PlainConditions();
+  c.electricFieldN = 0.0;
+  c.gasTemperature = 0.0;
+  c.ionizationDegree = 4e-6; // 4e17 field electrons per m3
+  c.electronDensity = 1e18;
+  EngineState& s = test::FreshState();
+  RandomState rng;
+  test::StartRun(s, rng, c, 1);
+  RunSteps(s, rng, SharedGas()); // the first step sets the frequency
+  const int np = s.flags.particleCount;
+  double turned = 0.0, expected = 0.0, turns = 0.0;
+  for (int step = 0; step < 1500; ++step) {
+    const double nu = s.eeCollisionFrequency;
+    const double t0 = s.step.simulatedTime;
+    std::vector<double> before(3 * (np + 1));
+    for (int n = 1; n <= np; ++n)
+      std::copy(s.records[n].word + W_VL, s.records[n].word + W_VL + 3, &before[3 * n]);
+    RunSteps(s, rng, SharedGas());
+    const double dt = (s.step.simulatedTime - t0) / np;
+    for (int n = 1; n <= np; ++n)
+      if (!std::equal(&before[3 * n], &before[3 * n] + 3, s.records[n].word + W_VL))
+        turned += 1.0;
+    expected += np * -std::expm1(-nu * dt);
+    turns += nu * dt;
+  }
+  ASSERT_GT(s.eeCollisionFrequency, 0.0);
+  // Few particles are turned twice in a step, so the count is nearly Poisson.
+  ASSERT_LT(turns / 1500, 0.05);
+  EXPECT_NEAR(turned, expected, 4.0 * std::sqrt(expected))
+    << "turns per particle at " << turned / expected << " times the frequency";
 }
 
 // Spatial growth in a reversed field is the mirror image of the forward run: the same mean
