@@ -25,6 +25,13 @@ using test::AddProcess;
 using test::AddSpecies;
 using test::ClearGas;
 
+// Continue calls of the whole-run tests: fewer under the sanitizers, where events cost more.
+#ifdef ZOLT_SANITIZED_BUILD
+constexpr int CHUNKS = 1;
+#else
+constexpr int CHUNKS = 3;
+#endif
+
 // A state with the store allocated and empty, as at program start.
 EngineState& EmptyStore()
 {
@@ -327,11 +334,6 @@ TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
 // the events' majorant varies strongly with the energy (screened-Coulomb elastic scattering).
 TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
 {
-#ifdef ZOLT_SANITIZED_BUILD
-  constexpr int CHUNKS = 1;
-#else
-  constexpr int CHUNKS = 3;
-#endif
   ClearGas();
   AddSpecies("M");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1.3714497727e-5);
@@ -342,14 +344,7 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
     c.screeningEnergy = 27.211386245988;
     c.ionizationDegree = 1e-2;
     c.electronDensity = double(1e18f);
-    run::runCount = 1;
-    run::PutRunConditions(1, c);
-    EngineState& s = test::FreshState();
-    RandomState rng;
-    SeedStandardUniform(rng, 5, 5);
-    std::int32_t status = 0;
-    for (int k = 0; k <= CHUNKS; ++k)
-      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    const EngineState& s = test::SimulateRun(c, CHUNKS + 1, 5, 5);
     ASSERT_GT(s.eeCollisionFrequency, 0.0);
     const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
     const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
@@ -405,11 +400,6 @@ TEST(ElectronElectronRateTest, EachParticleIsTurnedAtTheFullFrequency)
 // per-step growth coefficient and its feedback at the chunk ends all follow the drift.
 TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
 {
-#ifdef ZOLT_SANITIZED_BUILD
-  constexpr int CHUNKS = 1;
-#else
-  constexpr int CHUNKS = 3;
-#endif
   ClearGas();
   AddSpecies("M");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 5e-20 }, { 1e4, 5e-20 } }, 0.0, 1e-3);
@@ -426,14 +416,7 @@ TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
     c.electricFieldN = field;
     c.gasTemperature = 0.0;
     c.growthModel = 2;
-    run::runCount = 1;
-    run::PutRunConditions(1, c);
-    EngineState& s = test::FreshState();
-    RandomState rng;
-    SeedStandardUniform(rng, 11, 13);
-    std::int32_t status = 0;
-    for (int k = 0; k <= CHUNKS; ++k)
-      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    const EngineState& s = test::SimulateRun(c, CHUNKS + 1, 11, 13);
     EXPECT_EQ(s.flags.growthMode, GROWTH_SPATIAL);
     const double* row = run::resultTable[1];
     constexpr int E = run::ERROR_OFFSET;
@@ -532,14 +515,7 @@ TEST(BeamTest, PowerResidueComesWithItsStandardError)
     c.electricFieldN = 100.0; // injection energy [eV]
     c.maximumEnergy = 200.0;
     c.growthModel = growthModel;
-    run::runCount = 1;
-    run::PutRunConditions(1, c);
-    EngineState& s = test::FreshState();
-    RandomState rng;
-    SeedStandardUniform(rng, 3, 4);
-    std::int32_t status = 0;
-    for (int k = 0; k < 3; ++k)
-      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    const EngineState& s = test::SimulateRun(c, 3, 3, 4);
     ASSERT_TRUE(s.flags.beamMode);
     const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
     const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
