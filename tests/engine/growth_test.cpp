@@ -515,7 +515,7 @@ TEST(BeamTest, PowerResidueComesWithItsStandardError)
     c.electricFieldN = 100.0; // injection energy [eV]
     c.maximumEnergy = 200.0;
     c.growthModel = growthModel;
-    const EngineState& s = test::SimulateRun(c, 3, 3, 4);
+    const EngineState& s = test::SimulateRun(c, CHUNKS, 3, 4);
     ASSERT_TRUE(s.flags.beamMode);
     const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
     const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
