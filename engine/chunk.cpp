@@ -112,6 +112,7 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
     if (gas.collisions[k].collisionKind == tables::KIND_BEAM)
       f.beamProcess = k;
   f.beamMode = f.beamProcess > 0;
+  f.reversedField = c.electricFieldN < 0.0 && !f.beamMode;
   if (f.beamMode) {
     f.aL = 0.0;
     f.aT = 0.0;
@@ -232,14 +233,12 @@ void FillPhaseConfigs(EngineState& s)
   sc.magneticField = f.magneticField;
   sc.oblique = f.parallelComponent || f.alignedOblique;
   sc.highOrderSums = s.highOrderSums != 0;
-  sc.superelastics = f.superelastics;
   sc.growthMode = f.growthMode;
   sc.processCount = s.setUpCollisionCount;
   sc.tallyCount = f.tallyCount;
   sc.histograms = c.velocityIntervals > 0;
   sc.maxSpeed = f.maxSpeed;
   sc.fineSpeedBin = f.fineSpeedBin;
-  sc.processKind = s.processKind;
   sc.processGrowthWeight = s.processGrowthWeight;
   sc.particleCount = f.particleCount;
   sc.aL = f.aL;
@@ -259,6 +258,7 @@ void FillPhaseConfigs(EngineState& s)
   rc.growthMode = f.growthMode;
   rc.beamProcess = f.beamProcess;
   rc.chargeSign = f.chargeSign;
+  rc.reversedField = f.reversedField;
   rc.aL = f.aL;
   rc.aT = f.aT;
   rc.particleMass = f.particleMass;

@@ -512,7 +512,6 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   e.firstProcess = tab.groupFirst[g];
   e.lastProcess = tab.groupLast[g];
   e.nu = tab.nu;
-  e.nuRev = tab.nuRev;
   e.netGrowthRate = s.netGrowthRate;
   SampleEventMoments(A, cfg, e, s.step, s.histograms);
 

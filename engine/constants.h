@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "numerics/strict_arithmetic.h"
 #include "tables/run_tables.h"
 
 namespace zolt::engine {

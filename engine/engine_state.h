@@ -53,6 +53,9 @@ struct EngineFlags
   double particleCharge;      //!< [e]
   double speedPerRootEnergy;  //!< [m s-1 eV-1/2] sqrt(2 e / m)
   double chargeSign;          //!< -1 or +1
+  //! A negative E/N (not in beam mode, which has no field): the field points towards -L, and
+  //! the swarm drifts along -chargeSign instead of chargeSign.
+  bool reversedField;
   double coulombDensity;      //!< [m-3] ionizationDegree x N
   double a;                   //!< [m s-2] field acceleration (amplitude with AC)
   double aL;                  //!< [m s-2] component along L
@@ -192,6 +195,13 @@ struct EngineState
 extern EngineState engineState;
 
 // ---- Functions ---------------------------------------------------------------------------
+
+//! The direction of the swarm's drift along L (-1 or +1): the charge sign, reversed with the
+//! field. Spatial growth takes its downstream direction from it.
+inline double DriftDirection(const EngineFlags& f)
+{
+  return f.reversedField ? -f.chargeSign : f.chargeSign;
+}
 
 //! N x sigma of process k at grid point i (both 1-based).
 inline double& NSigma(EngineState& s, int i, int k)

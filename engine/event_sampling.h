@@ -233,28 +233,6 @@ static_assert(PT_XL2_T == PT_XL3 + 1 && PT_T3 == PT_XL_T2 + 1);
     detail::SampleGrowthMoments(A, c, e);
 }
 
-//! Samples one gas event (real or null): moments, window moments, growth weights,
-//! per-process frequencies (unless e.processesTallied) and the fine histograms; counts it in
-//! gasEventCount and keeps its weight as lastEventWeight.
-[[gnu::always_inline]] inline void SampleGasEvent(double* A,
-                                                  const SamplingConfig& c,
-                                                  const GasEventSample& e,
-                                                  StepState& st,
-                                                  FineHistograms& h)
-{
-  SampleEventMoments(A, c, e, st, h);
-  if (!e.processesTallied) {
-    AddQuotientRange(A + A_PROCESS0, e.nu, e.nuGroup, e.firstProcess, e.lastProcess);
-    if (c.superelastics) {
-      double* reverse = A + A_PROCESS0 + c.processCount;
-      for (int k = e.firstProcess; k <= e.lastProcess; ++k)
-        if (tables::IsLevelTransition(c.processKind[k]))
-          reverse[k] += e.nuRev[k] / e.nuGroup;
-    }
-  }
-  SampleGrowthMoments(A, c, e, st);
-}
-
 } // namespace zolt::engine
 
 #endif

@@ -116,8 +116,9 @@ void GrowthChannelEvent(EventContext& c, ParticleState& p, double X, double nuGa
     const double alpha = s.spatialGrowthCoefficient;
     s.largestLongitudinalSpeed = std::max(s.flags.maxSpeed, std::abs(vL));
     // The channel runs at |alpha| times the largest speed; this particle's rate is |alpha vL|.
+    // A particle moving upstream (against the drift) is cloned, one moving downstream removed.
     if (X <= std::abs(alpha * vL) + nuGas) {
-      if (s.flags.chargeSign * alpha * vL < 0.0)
+      if (DriftDirection(s.flags) * alpha * vL < 0.0)
         Clone(c, p);
       else
         Replace(c, p);
@@ -266,7 +267,7 @@ void UpdateGrowthAfterStep(EngineState& s, const StepSums& sums)
   s.netGrowthRate = std::isfinite(nuNet) ? nuNet : 0.0;
   double alpha = 0.0;
   if (f.growthMode == GROWTH_SPATIAL) {
-    alpha = S[A_NET_GROWTH] / std::max(f.chargeSign * S[A_DRIFT_L],
+    alpha = S[A_NET_GROWTH] / std::max(DriftDirection(f) * S[A_DRIFT_L],
                                        std::sqrt(double(f.particleCount) * sums.driftSquares));
     if (!std::isfinite(alpha))
       alpha = 0.0;

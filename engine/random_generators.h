@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "numerics/strict_arithmetic.h"
+
 namespace zolt::engine {
 
 // ---- Types -------------------------------------------------------------------------------

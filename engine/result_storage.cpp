@@ -167,7 +167,11 @@ int DetermineRunStatus(const ResultSlot& slot,
     status = run::STATUS_NOT_RELAXED;
   const double allowed =
     5.0 * (1.0 + 3.0 * std::sqrt(0.5 / double(in.particleCount))) * r.powerResidueError;
-  if (std::abs(r.powerResidue) > allowed)
+  // A mean energy, residue or residue error that is not a number (or infinite) shows no closed
+  // power balance: the run fails, where a comparison with a NaN alone would pass it.
+  const bool balanceUnknown = !std::isfinite(r.value[run::RQ_MEAN_ENERGY]) ||
+                              !std::isfinite(r.powerResidue) || !std::isfinite(r.powerResidueError);
+  if (balanceUnknown || std::abs(r.powerResidue) > allowed)
     status = run::STATUS_POWER_BALANCE;
   if (in.runawayEvents > 0)
     status = run::STATUS_RUNAWAY;

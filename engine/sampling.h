@@ -11,10 +11,10 @@
 //     (records in order 1..Np)
 //     every flight:  AddFlightDisplacement (DC) or AddFlightPhaseIntegrals (AC)
 //     flight cut at the sampling instant: MoveSlidingReference
-//     every gas event (real or null), before the velocity changes: SampleGasEvent of
+//     every gas event (real or null), before the velocity changes: SampleEventMoments of
 //       engine/event_sampling.h (also counts gasEventCount; the caller counts null events),
-//       or its two parts SampleEventMoments and SampleGrowthMoments, which leave the
-//       per-process frequencies to the caller
+//       then, once the event's frequencies are known, SampleGrowthMoments; the per-process
+//       tallies are the caller's (ProcessFrequencies adds them as it computes nu_k)
 //     real collisions and population changes: TallyCollision, TallyIonization,
 //       TallyAttachment, TallyRunaway, TallyClone, TallyReplacement, TallyBeamRemoval
 //   after the last particle of a step: the sums (or SumStepTallies), the growth update
@@ -49,15 +49,13 @@ struct SamplingConfig
   //! parallelComponent or alignedOblique: AC drift integrals are sampled at events, not
   //! integrated over flights.
   bool oblique;
-  bool highOrderSums; //!< DC, no B, not spatial growth (persistent flag of the run)
-  bool superelastics;
+  bool highOrderSums;              //!< DC, no B, not spatial growth (persistent flag of the run)
   int growthMode;                  //!< GrowthMode: 1 temporal (PT), 2 spatial (SST), else none
   int processCount;                //!< np = collisionCount
   int tallyCount;                  //!< M = 60 + 2 np + ns
   bool histograms;                 //!< velocityIntervals > 0
   double maxSpeed;                 //!< [m/s]
   double fineSpeedBin;             //!< [m/s] maxSpeed / 10000
-  const std::int32_t* processKind; //!< [1..np] collisionKind
   //! [1..np] +lowerStateWeight for ionization, -lowerStateWeight for attachment, else 0
   //! (FillProcessGrowthWeights): net production rate of an event = sum of weight x nu_k.
   const double* processGrowthWeight;
@@ -90,9 +88,7 @@ struct GasEventSample
   int firstProcess; //!< the target group's processes
   int lastProcess;
   const double* nu;     //!< [1/s] nu_k by process number (no fraction, no state weight)
-  const double* nuRev;  //!< [1/s] reverse frequencies; read for kinds 3-6 with superelastics
   double netGrowthRate; //!< [1/s] nu_net of the previous step
-  bool processesTallied = false; //!< nu_k and nuRev_k / nuGroup already added (with nu)
 };
 
 //! Ensemble sums of the tallies after a step (records 1..Np).
@@ -168,7 +164,7 @@ inline void AddFlightDisplacement(double* A,
 }
 
 //! Flight tallies of an AC field: exact flight integrals of vL sin, vL cos and (with B) vX
-//! sin, vX cos of the phase. Nothing in an oblique geometry, where SampleGasEvent takes them.
+//! sin, vX cos of the phase. Nothing in an oblique geometry, where SampleEventMoments takes them.
 inline void AddFlightPhaseIntegrals(double* A,
                                     const SamplingConfig& c,
                                     double vlSin,

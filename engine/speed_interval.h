@@ -22,15 +22,17 @@ constexpr int SPEED_BUCKET_SHIFT = 52 - SPEED_BUCKET_BITS;
 
 struct SpeedIntervalIndex
 {
-  bool valid;   //!< built for a positive finite width; else SpeedInterval computes J itself
-  double width; //!< [m/s] dv it was built for
-  int count;    //!< intervals it was built for
+  // Every field has a value from the start: BuildSpeedIntervalIndex reads width, count and
+  // bucketCount before it writes anything, to keep an index already built.
+  bool valid = false; //!< built for a positive finite width; else SpeedInterval computes J itself
+  double width = 0.0; //!< [m/s] dv it was built for
+  int count = 0;      //!< intervals it was built for
   //! [j] for j = 1..count-1: the least squared speed [m2/s2] whose interval is above j.
-  double stepUp[MAX_TABLE_INTERVALS + 1];
-  std::uint64_t firstKey; //!< high bits of the lowest squared speed of bucket 1
-  int bucketCount;
+  double stepUp[MAX_TABLE_INTERVALS + 1] = {};
+  std::uint64_t firstKey = 0; //!< high bits of the lowest squared speed of bucket 1
+  int bucketCount = 0;
   //! [bucket] the interval of the bucket's lowest squared speed (bucket 0: of 0).
-  std::int16_t start[MAX_SPEED_BUCKETS];
+  std::int16_t start[MAX_SPEED_BUCKETS] = {};
 };
 
 // ---- Functions ---------------------------------------------------------------------------

@@ -53,6 +53,33 @@ void ComputeDriftEstimates(const ParticleRecord* records, const ResultConfig& c,
   }
 }
 
+// The energy [eV] a beam re-injection brings: the run's entry, none when it is not positive
+// (such particles are re-injected at rest).
+double InjectionEnergy(const ResultConfig& c)
+{
+  return c.electricFieldN > 0.0 ? c.electricFieldN : 0.0;
+}
+
+// Beam mode: the ionizations whose secondaries take the place of removed particles, each
+// saving a re-injection. Only a growth model makes secondaries; without one every removal is
+// re-injected.
+bool SecondariesReplaceRemovals(const ResultConfig& c, int process)
+{
+  return c.processKind[process] == tables::KIND_IONIZATION && ChangesPopulation(c.growthMode);
+}
+
+// The power a particle gains in beam mode, which has no field, in the units of the field's
+// power term (squared speed): each removal (the beam process's tally) is made up by a
+// re-injection at the injection energy, except those made up by an ionization's secondary.
+double BeamPowerTerm(const double* A, const ResultConfig& c)
+{
+  double made = A[A_PROCESS0 + c.beamProcess];
+  for (int k = 1; k <= c.processCount; ++k)
+    if (SecondariesReplaceRemovals(c, k))
+      made -= c.moleFraction[c.processSpecies[k]] * A[A_PROCESS0 + k];
+  return made * InjectionEnergy(c) * (2.0 * E_CHARGE / c.particleMass);
+}
+
 // Derived values of one particle, written into its record after the tallies.
 void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallyStatistics& s)
 {
@@ -128,7 +155,7 @@ void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallySt
   }
 
   D[ENERGY_U] = A[1] + A[2] + A[3];
-  D[POWER_P] = 2.0 * (c.aL * A[4] + c.aT * A[5]);
+  D[POWER_P] = c.beamMode ? BeamPowerTerm(A, c) : 2.0 * (c.aL * A[4] + c.aT * A[5]);
   D[RESIDUE_R] = D[POWER_P] + A[9] - A[11] - A[12];
 
   if (c.acField) {
@@ -327,12 +354,14 @@ void ComputeResultQuantities(const TallyStatistics& s,
   r.error[58] = s.S(8) / N;
 
   // Growth feedback for the next chunk; a run without sampled time yet feeds back no growth
-  // rather than a NaN that would enter every flight.
+  // rather than a NaN that would enter every flight. A reversed field mirrors L, so that the
+  // run is the mirror image of the one in the forward field.
   const double T7 = s.T(7);
   r.netGrowthRate = std::isfinite(T7) ? T7 : 0.0;
   r.spatialGrowthCoefficient = 0.0;
-  if (!c.acField && T7 != 0.0 && s.T(4) > s.S(4)) {
-    const double alpha = T7 / s.T(4);
+  const double driftL = c.reversedField ? -s.T(4) : s.T(4);
+  if (!c.acField && T7 != 0.0 && driftL > s.S(4)) {
+    const double alpha = T7 / driftL;
     if (std::isfinite(alpha))
       r.spatialGrowthCoefficient = alpha;
   }
@@ -441,21 +470,25 @@ void ComputeRateCoefficients(const TallyStatistics& s, const ResultConfig& c, Tr
   r.error[51] = 100.0 * r.powerResidueError;
 
   if (c.beamMode) {
-    // The beam's power is what it injects less what ionization spends; the beam process's
-    // rate is replaced by the value that balances the power.
-    const double EN = c.electricFieldN; // injection energy [eV]
+    // The beam's power is what it injects less what ionization spends (a beam without
+    // injection energy brings none: its residue is not finite, and the run fails); the beam
+    // process's rate is replaced by the value that balances the power.
+    const double EN = InjectionEnergy(c);
     double Ib = 0.0;
     for (int k = 1; k <= np; ++k)
-      if (c.processKind[k] == tables::KIND_IONIZATION)
+      if (SecondariesReplaceRemovals(c, k))
         Ib += c.moleFraction[c.processSpecies[k]] * r.rate[k];
     const double P = (r.rate[c.beamProcess] - Ib) * EN;
     const double losses = r.value[48] + r.value[49] + r.value[50];
     r.value[47] = P;
     r.error[47] = 0.0;
     r.powerResidue = (P - r.value[48] - r.value[49] - r.value[50]) / P;
-    r.powerResidueError = 0.0;
+    // The error of the residue as for a field's power: from the spread of the particles' own
+    // residues, so that the beam's removals and the ionizations, which rise and fall together,
+    // are not counted as independent.
+    r.powerResidueError = U * s.DerivedError(RESIDUE_R) / std::abs(P);
     r.value[51] = 100.0 * r.powerResidue;
-    r.error[51] = 0.0;
+    r.error[51] = 100.0 * r.powerResidueError;
     r.rate[c.beamProcess] = Ib + losses / EN;
   }
 }

@@ -36,6 +36,7 @@ struct ResultConfig
   bool highOrderSums;
   bool superelastics;
   bool beamMode;
+  bool reversedField;                      //!< a negative E/N (EngineFlags)
   int growthMode;                          //!< GrowthMode: 0 none, 1 temporal, 2 spatial
   int beamProcess;                         //!< highest BEAM process (beam mode)
   double chargeSign;                       //!< -1 or +1

@@ -6,6 +6,8 @@
 #ifndef ZOLT_NUMERICS_ELEMENTARY_H
 #define ZOLT_NUMERICS_ELEMENTARY_H
 
+#include "numerics/strict_arithmetic.h"
+
 namespace zolt::numerics {
 
 //! Natural logarithm: -inf at 0, NaN below 0.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "numerics/strict_arithmetic.h"
+
 namespace zolt::numerics::detail {
 
 // ---- Logarithm ----

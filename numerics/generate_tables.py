@@ -281,7 +281,7 @@ def main():
              "//! numerics/generate_tables.py (exact hexadecimal doubles; do not edit by hand).\n")
     h.append("// clang-format off\n")
     h.append("#ifndef ZOLT_NUMERICS_ELEMENTARY_TABLES_H\n#define ZOLT_NUMERICS_ELEMENTARY_TABLES_H\n\n")
-    h.append("#include <cstdint>\n\nnamespace zolt::numerics::detail {\n\n")
+    h.append('#include <cstdint>\n\n#include "numerics/strict_arithmetic.h"\n\nnamespace zolt::numerics::detail {\n\n')
     h.append("// ---- Logarithm ----\n")
     h.append(f"inline constexpr int LOG_TABLE_BITS = {LOG_TABLE_BITS};\n")
     h.append(f"inline constexpr std::uint64_t LOG_OFFSET = 0x{LOG_OFFSET:016x}ULL; // 0.6875\n")

@@ -173,6 +173,13 @@ TEST_F(EventTest, SuperelasticChoiceUsesDetailedBalance)
     }
   }
   EXPECT_NEAR(reverse, trials * pRev, 4.0 * std::sqrt(trials * pRev * (1 - pRev)) + 1);
+  // Every event adds nuRev_k / nuGroup to the reverse tally A(60 + np + k) of the excitation,
+  // and nothing to the elastic process's.
+  const int np = tab->processCount;
+  const double nuGroup = s->nullCollisionTable[1][J];
+  const double reverseTally = trials * nuRev / nuGroup;
+  EXPECT_NEAR(tab->tallies[A_PROCESS0 + np + exc], reverseTally, 1e-6 * reverseTally);
+  EXPECT_EQ(tab->tallies[A_PROCESS0 + np + 1], 0.0);
 }
 
 // Two species with different mass ratios form two groups. A remainder at the very top of the

@@ -88,6 +88,19 @@ EngineState& FreshState()
   return testState;
 }
 
+EngineState& SimulateRun(const run::RunConditions& c, int calls, int seed1, int seed2)
+{
+  run::runCount = 1;
+  run::PutRunConditions(1, c);
+  EngineState& s = FreshState();
+  RandomState rng;
+  SeedStandardUniform(rng, seed1, seed2);
+  std::int32_t status = 0;
+  for (int k = 0; k < calls; ++k)
+    SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+  return s;
+}
+
 void SetUpRun(EngineState& s, const run::RunConditions& c)
 {
   LoadedGas gas = SharedGas();

@@ -39,6 +39,10 @@ EngineState& FreshState();
 //! new-run call does (without reading the run table).
 void SetUpRun(EngineState& s, const run::RunConditions& c);
 
+//! Stores c as run 1 (the only run) and simulates `calls` chunks of it on a fresh state, a
+//! new-run call and then continue calls, with the generators seeded from (seed1, seed2).
+EngineState& SimulateRun(const run::RunConditions& c, int calls, int seed1, int seed2);
+
 } // namespace zolt::engine::test
 
 #endif

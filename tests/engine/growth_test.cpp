@@ -1,17 +1,22 @@
 // The particle store ring, the growth channel, electron-electron collisions and beam mode.
 #include "engine/growth.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "collisions/cross_section_reader.h"
 #include "engine/chunk.h"
 #include "engine/sampling.h"
+#include "engine/step_loop.h"
 #include "engine_support.h"
 #include "events_support.h"
+#include "tables/settings.h"
 
 namespace zolt::engine {
 namespace {
@@ -19,6 +24,13 @@ namespace {
 using test::AddProcess;
 using test::AddSpecies;
 using test::ClearGas;
+
+// Continue calls of the whole-run tests: fewer under the sanitizers, where events cost more.
+#ifdef ZOLT_SANITIZED_BUILD
+constexpr int CHUNKS = 1;
+#else
+constexpr int CHUNKS = 3;
+#endif
 
 // A state with the store allocated and empty, as at program start.
 EngineState& EmptyStore()
@@ -228,6 +240,15 @@ TEST_F(ChannelTest, SpatialGrowthAcceptsByTheLongitudinalSpeed)
   // chargeSign x alpha x vL = -1 x 10 x -2e5 > 0: replaced.
   EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -4e10);
   EXPECT_EQ(s->largestLongitudinalSpeed, s->flags.maxSpeed);
+  // In a reversed field the drift, and with it downstream, points to +L: the same particle
+  // now moves upstream and is cloned.
+  s->flags.reversedField = true;
+  ParticleState q{};
+  q.word[W_VL] = -2e5;
+  const int before = s->storeTop;
+  GrowthChannelEvent(c, q, nuGas, nuGas);
+  EXPECT_EQ(s->storeTop, before + 1);
+  EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -4e10 + 4e10);
 }
 
 TEST_F(ChannelTest, PerStepGrowthQuantities)
@@ -253,6 +274,14 @@ TEST_F(ChannelTest, PerStepGrowthQuantities)
   UpdateGrowthAfterStep(*s, sums);
   EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
   EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 150.0 * s->largestLongitudinalSpeed);
+  // A reversed field: electrons drift towards +L, which is then downstream.
+  s->flags.reversedField = true;
+  sums.S[A_DRIFT_L] = 0.02;
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
+  sums.S[A_DRIFT_L] = -0.02; // upstream: the spread bounds the denominator
+  UpdateGrowthAfterStep(*s, sums);
+  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 1500.0);
 }
 
 // An electron-electron collision turns the particle and its partner about their centre of
@@ -305,11 +334,6 @@ TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
 // the events' majorant varies strongly with the energy (screened-Coulomb elastic scattering).
 TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
 {
-#ifdef ZOLT_SANITIZED_BUILD
-  constexpr int CHUNKS = 1;
-#else
-  constexpr int CHUNKS = 3;
-#endif
   ClearGas();
   AddSpecies("M");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1.3714497727e-5);
@@ -320,20 +344,102 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
     c.screeningEnergy = 27.211386245988;
     c.ionizationDegree = 1e-2;
     c.electronDensity = double(1e18f);
-    run::runCount = 1;
-    run::PutRunConditions(1, c);
-    EngineState& s = test::FreshState();
-    RandomState rng;
-    SeedStandardUniform(rng, 5, 5);
-    std::int32_t status = 0;
-    for (int k = 0; k <= CHUNKS; ++k)
-      SimulateRunChunk(s, rng, 1, 1.0, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
+    const EngineState& s = test::SimulateRun(c, CHUNKS + 1, 5, 5);
     ASSERT_GT(s.eeCollisionFrequency, 0.0);
     const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
     const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
     EXPECT_GT(error, 0.0) << scattering;
     EXPECT_LT(std::abs(residue), 3.0 * error) << "scattering " << scattering << ": " << residue
                                               << " +- " << error << " %";
+  }
+}
+
+// Every particle is turned at the full electron-electron frequency: an event of the channel
+// turns the particle and its partner, so the channel runs at half that frequency. In a gas
+// without collisions (null events only) and without a field nothing else changes a velocity,
+// so a particle keeps its velocity through a step of length dt with probability exp(-nu dt).
+TEST(ElectronElectronRateTest, EachParticleIsTurnedAtTheFullFrequency)
+{
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1e4, 0 } });
+  run::RunConditions c = test::PlainConditions();
+  c.electricFieldN = 0.0;
+  c.gasTemperature = 0.0;
+  c.ionizationDegree = 4e-6; // 4e17 field electrons per m3
+  c.electronDensity = 1e18;
+  EngineState& s = test::FreshState();
+  RandomState rng;
+  test::StartRun(s, rng, c, 1);
+  RunSteps(s, rng, SharedGas()); // the first step sets the frequency
+  const int np = s.flags.particleCount;
+  double turned = 0.0, expected = 0.0, turns = 0.0;
+  for (int step = 0; step < 1500; ++step) {
+    const double nu = s.eeCollisionFrequency;
+    const double t0 = s.step.simulatedTime;
+    std::vector<double> before(3 * (np + 1));
+    for (int n = 1; n <= np; ++n)
+      std::copy(s.records[n].word + W_VL, s.records[n].word + W_VL + 3, &before[3 * n]);
+    RunSteps(s, rng, SharedGas());
+    const double dt = (s.step.simulatedTime - t0) / np;
+    for (int n = 1; n <= np; ++n)
+      if (!std::equal(&before[3 * n], &before[3 * n] + 3, s.records[n].word + W_VL))
+        turned += 1.0;
+    expected += np * -std::expm1(-nu * dt);
+    turns += nu * dt;
+  }
+  ASSERT_GT(s.eeCollisionFrequency, 0.0);
+  // Few particles are turned twice in a step, so the count is nearly Poisson.
+  ASSERT_LT(turns / 1500, 0.05);
+  EXPECT_NEAR(turned, expected, 4.0 * std::sqrt(expected))
+    << "turns per particle at " << turned / expected << " times the frequency";
+}
+
+// Spatial growth in a reversed field is the mirror image of the forward run: the same mean
+// energy, the drift reversed, and in both the power balance closed. Clones and removals, the
+// per-step growth coefficient and its feedback at the chunk ends all follow the drift.
+TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
+{
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 5e-20 }, { 1e4, 5e-20 } }, 0.0, 1e-3);
+  AddProcess(tables::KIND_IONIZATION,
+             1,
+             { { 0, 0 }, { 15.6, 0 }, { 100, 8.44e-20 }, { 1e4, 8.44e-20 } },
+             15.6);
+  struct Run
+  {
+    double energy, energyError, drift, driftError, residue, residueError;
+  };
+  auto simulate = [&](double field) {
+    run::RunConditions c = test::PlainConditions();
+    c.electricFieldN = field;
+    c.gasTemperature = 0.0;
+    c.growthModel = 2;
+    const EngineState& s = test::SimulateRun(c, CHUNKS + 1, 11, 13);
+    EXPECT_EQ(s.flags.growthMode, GROWTH_SPATIAL);
+    const double* row = run::resultTable[1];
+    constexpr int E = run::ERROR_OFFSET;
+    return Run{ row[run::RQ_MEAN_ENERGY],     row[run::RQ_MEAN_ENERGY + E],
+                row[run::RQ_MEAN_VELOCITY_L], row[run::RQ_MEAN_VELOCITY_L + E],
+                row[run::RQ_POWER_RESIDUE],   row[run::RQ_POWER_RESIDUE + E] };
+  };
+  const Run forward = simulate(500.0);
+  const Run reversed = simulate(-500.0);
+  auto within3 = [](double a, double sa, double b, double sb) {
+    return std::abs(a - b) <= 3.0 * std::sqrt(sa * sa + sb * sb);
+  };
+  EXPECT_TRUE(within3(forward.energy, forward.energyError, reversed.energy, reversed.energyError))
+    << forward.energy << " +- " << forward.energyError << " eV forward, " << reversed.energy
+    << " +- " << reversed.energyError << " eV reversed";
+  EXPECT_LT(forward.drift, 0.0);
+  EXPECT_TRUE(within3(-forward.drift, forward.driftError, reversed.drift, reversed.driftError))
+    << forward.drift << " +- " << forward.driftError << " m/s forward, " << reversed.drift << " +- "
+    << reversed.driftError << " m/s reversed";
+  for (const Run& r : { forward, reversed }) {
+    EXPECT_GT(r.residueError, 0.0);
+    EXPECT_LT(std::abs(r.residue), 3.0 * r.residueError)
+      << r.residue << " +- " << r.residueError << " %";
   }
 }
 
@@ -389,6 +495,34 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   BeamAfterEvent(ctx, p, true);
   EXPECT_EQ(tab->tallies[A_PROCESS0 + beam], 2.0); // not below the cut-off: not counted
   EXPECT_DOUBLE_EQ(tab->tallies[A_GROWTH_ENERGY], -(1.0 + 1.5) * spre * spre - before);
+  tables::beamCutoffEnergy = 0.0;
+}
+
+// A beam run's power balance is judged by its standard error, as every run's: the residue of
+// the beam gas lies within a few errors of 0, and the run is no power balance error, with
+// ionization secondaries replacing removed particles (temporal growth) and without them.
+TEST(BeamTest, PowerResidueComesWithItsStandardError)
+{
+  ClearGas();
+  AddSpecies("Gas");
+  const std::string file = std::string(ZOLT_TEST_DATA_DIR) + "/beam_model.txt";
+  settings::crossSectionFileName.Assign(file);
+  ASSERT_EQ(collisions::LoadSpeciesCollisions(1, "Gas"), collisions::LOAD_OK);
+  ASSERT_EQ(tables::beamCutoffEnergy, 2.0);
+  for (const int growthModel : { 1, 3 }) {
+    SCOPED_TRACE(growthModel);
+    run::RunConditions c = test::PlainConditions();
+    c.electricFieldN = 100.0; // injection energy [eV]
+    c.maximumEnergy = 200.0;
+    c.growthModel = growthModel;
+    const EngineState& s = test::SimulateRun(c, CHUNKS, 3, 4);
+    ASSERT_TRUE(s.flags.beamMode);
+    const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
+    const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
+    EXPECT_GT(error, 0.0);
+    EXPECT_LT(std::abs(residue), 3.0 * error) << residue << " +- " << error << " %";
+    EXPECT_NE(run::resultTable[1][run::RQ_STATUS], double(run::STATUS_POWER_BALANCE));
+  }
   tables::beamCutoffEnergy = 0.0;
 }
 

@@ -289,9 +289,41 @@ TEST_F(StorageFixture, NonFiniteResultsAreStoredAndTheRunCompletes)
   EXPECT_TRUE(std::isnan(slot.result[1]));
   EXPECT_TRUE(std::isnan(slot.edf[1][2]));
   EXPECT_TRUE(std::isnan(slot.vdf[1][2]));
-  EXPECT_EQ(status, run::STATUS_OK);
-  EXPECT_EQ(slot.result[60], 0.0);
+  // Nothing shows the run's power balance closed: it fails (and so is not saved as a good run).
+  EXPECT_EQ(status, run::STATUS_POWER_BALANCE);
+  EXPECT_EQ(slot.result[60], 1.0);
   EXPECT_EQ(chunkStatus, 0);
+}
+
+// A mean energy, power residue or residue error that is not finite is a power balance error,
+// where a comparison with a NaN alone would pass the run; runaways still outrank it.
+TEST_F(StorageFixture, NonFiniteBalanceIsAPowerBalanceError)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case
+  {
+    const char* name;
+    double meanEnergy, residue, residueError;
+  };
+  const Case cases[] = {
+    { "mean energy not a number", nan, 0.0, 1.0 },   { "mean energy infinite", inf, 0.0, 1.0 },
+    { "residue not a number", 2.0, nan, 1.0 },       { "residue infinite", 2.0, -inf, 1.0 },
+    { "residue error not a number", 2.0, 0.0, nan }, { "residue error infinite", 2.0, 0.0, inf },
+  };
+  r->value[run::RQ_RELAXATION_TIME_COUNT] = 12;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    r->value[run::RQ_MEAN_ENERGY] = k.meanEnergy;
+    r->powerResidue = k.residue;
+    r->powerResidueError = k.residueError;
+    int chunkStatus = 99;
+    EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400 }, chunkStatus),
+              run::STATUS_POWER_BALANCE);
+    EXPECT_EQ(chunkStatus, 0);
+    EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 3, 5, 400 }, chunkStatus),
+              run::STATUS_RUNAWAY);
+  }
 }
 
 } // namespace

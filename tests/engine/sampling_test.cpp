@@ -23,7 +23,6 @@ struct SamplingFixture : ::testing::Test
   double lowerWeight[4] = { 0, 1.0, 1.0, 0.5 };
   double growthWeight[4] = {};
   double nu[4] = { 0, 100.0, 6.0, 8.0 };
-  double nuRev[4] = { 0, 999.0, 2.0, 999.0 };
   std::vector<double> A = std::vector<double>(MAX_TALLY_COUNT + 1, 0.0);
   std::unique_ptr<FineHistograms> h = std::make_unique<FineHistograms>();
   StepState st{};
@@ -38,7 +37,6 @@ struct SamplingFixture : ::testing::Test
     c.histograms = true;
     c.maxSpeed = 1.0e6;
     c.fineSpeedBin = c.maxSpeed / FINE_EDF_BINS;
-    c.processKind = kind;
     c.processGrowthWeight = growthWeight;
     c.particleCount = 2;
     c.relaxationMultiplier = 1.0;
@@ -60,7 +58,6 @@ struct SamplingFixture : ::testing::Test
     e.firstProcess = 2;
     e.lastProcess = 3;
     e.nu = nu;
-    e.nuRev = nuRev;
     e.netGrowthRate = 3.0;
   }
 
@@ -85,6 +82,19 @@ std::set<int> Union(std::set<int> a, const std::set<int>& b)
 {
   a.insert(b.begin(), b.end());
   return a;
+}
+
+// The sampling of a gas event as the event code makes it: the moments before the event's
+// frequencies, the growth moments after them (the process tallies ride along with the
+// frequencies, see the collision event tests).
+void SampleEvent(double* A,
+                 const SamplingConfig& c,
+                 const GasEventSample& e,
+                 StepState& st,
+                 FineHistograms& h)
+{
+  SampleEventMoments(A, c, e, st, h);
+  SampleGrowthMoments(A, c, e, st);
 }
 
 struct ConfigCase
@@ -132,7 +142,7 @@ TEST_F(SamplingFixture, EventTalliesFollowTheConfiguration)
     c.oblique = k.oblique;
     c.highOrderSums = k.highOrder;
     c.growthMode = k.growth;
-    SampleGasEvent(A.data(), c, e, st, *h);
+    SampleEvent(A.data(), c, e, st, *h);
     EXPECT_EQ(TouchedBelow60(), k.expected);
 
     // Slots shared by several configurations hold what the configuration says.
@@ -176,27 +186,10 @@ TEST_F(SamplingFixture, EventBeforeOneRelaxationTimeSkipsWindowMoments)
   c.magneticField = true;
   c.growthMode = 1;
   e.t = 1.0; // not beyond tau
-  SampleGasEvent(A.data(), c, e, st, *h);
+  SampleEvent(A.data(), c, e, st, *h);
   EXPECT_EQ(TouchedBelow60(), Union(Range(0, 3), Range(51, 53)));
   EXPECT_GT(h->edf.F[1][0], 0.0); // the histograms take every event
-}
-
-TEST_F(SamplingFixture, ProcessTalliesAreFrequencyOverGroupMajorant)
-{
-  c.superelastics = true;
-  SampleGasEvent(A.data(), c, e, st, *h);
-  const int np = 3;
-  EXPECT_EQ(A[A_PROCESS0 + 1], 0.0); // not in the event's group
-  EXPECT_DOUBLE_EQ(A[A_PROCESS0 + 2], 6.0 / 4.0);
-  EXPECT_DOUBLE_EQ(A[A_PROCESS0 + 3], 8.0 / 4.0);
-  EXPECT_DOUBLE_EQ(A[A_PROCESS0 + np + 2], 2.0 / 4.0); // excitation has a reverse
-  EXPECT_EQ(A[A_PROCESS0 + np + 3], 0.0);              // ionization has none
-
-  std::fill(A.begin(), A.end(), 0.0);
-  c.superelastics = false;
-  SampleGasEvent(A.data(), c, e, st, *h);
-  EXPECT_EQ(A[A_PROCESS0 + np + 2], 0.0);
-  EXPECT_EQ(st.gasEventCount, 2);
+  EXPECT_EQ(st.gasEventCount, 1);
   EXPECT_EQ(st.lastEventWeight, 0.1);
 }
 
@@ -206,7 +199,7 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   // Along +L: mu = 1, so F1 = 3w, F2 = 5w, F3 = 7w.
   e.v[0] = 2.5 * bin;
   e.v[1] = e.v[2] = 0.0;
-  SampleGasEvent(A.data(), c, e, st, *h);
+  SampleEvent(A.data(), c, e, st, *h);
   EXPECT_DOUBLE_EQ(h->edf.F[3][0], 0.1);
   EXPECT_DOUBLE_EQ(h->edf.F[3][1], 0.3);
   EXPECT_DOUBLE_EQ(h->edf.F[3][2], 0.5);
@@ -219,7 +212,7 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   ClearHistograms(*h);
   e.v[0] = 2.0 * bin;
   e.v[1] = e.v[2] = bin;
-  SampleGasEvent(A.data(), c, e, st, *h);
+  SampleEvent(A.data(), c, e, st, *h);
   const double mu = e.v[0] / std::sqrt(e.v[0] * e.v[0] + e.v[1] * e.v[1] + e.v[2] * e.v[2]);
   ASSERT_NE(2.5 * (3.0 * (mu * mu) - 1.0) * 0.1, 2.5 * (3.0 * mu * mu - 1.0) * 0.1);
   ASSERT_NE(3.5 * (5.0 * (mu * mu) - 3.0) * mu * 0.1, 3.5 * (5.0 * mu * mu - 3.0) * mu * 0.1);
@@ -232,7 +225,7 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   e.v[0] = -3.0 * c.maxSpeed;
   e.v[1] = c.maxSpeed;
   e.v[2] = 0.0;
-  SampleGasEvent(A.data(), c, e, st, *h);
+  SampleEvent(A.data(), c, e, st, *h);
   EXPECT_DOUBLE_EQ(h->edf.F[FINE_EDF_BINS][0], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[0][1], 0.1);
   EXPECT_DOUBLE_EQ(h->vdf.V[1][FINE_VDF_BINS], 0.1);
@@ -240,7 +233,7 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   // A particle at rest (a stopped runaway) has no direction but must not poison the sums.
   ClearHistograms(*h);
   e.v[0] = e.v[1] = e.v[2] = 0.0;
-  SampleGasEvent(A.data(), c, e, st, *h);
+  SampleEvent(A.data(), c, e, st, *h);
   EXPECT_DOUBLE_EQ(h->edf.F[1][0], 0.1);
   for (int k = 1; k < 4; ++k)
     EXPECT_TRUE(std::isfinite(h->edf.F[1][k]));
@@ -248,7 +241,7 @@ TEST_F(SamplingFixture, HistogramBinsAndLegendreWeights)
   // No histograms when the run asks for no intervals.
   ClearHistograms(*h);
   c.histograms = false;
-  SampleGasEvent(A.data(), c, e, st, *h);
+  SampleEvent(A.data(), c, e, st, *h);
   EXPECT_EQ(h->edf.F[1][0], 0.0);
 }
 
@@ -495,15 +488,22 @@ TEST_F(SamplingFixture, ScratchAndResets)
   EXPECT_EQ(p.word[W_RESERVED_LAST], 0.0);
 }
 
-// Everything a particle's step can add to its scratch under c: an event past tau, a flight
-// (AC or DC as c says), collisions, population changes and a sampling instant.
+// Everything a particle's step can add to its scratch under c: an event past tau with its
+// process tallies (nu_k / nuGroup over the group and, with superelastics, the excitation's
+// reverse tally, as the event code adds them), a flight (AC or DC as c says), collisions,
+// population changes and a sampling instant.
 void TallyWholeStep(double* A,
                     const SamplingConfig& c,
                     const GasEventSample& e,
+                    bool superelastics,
                     StepState& st,
                     FineHistograms& h)
 {
-  SampleGasEvent(A, c, e, st, h);
+  SampleEvent(A, c, e, st, h);
+  for (int k = e.firstProcess; k <= e.lastProcess; ++k)
+    A[A_PROCESS0 + k] += e.nu[k] / e.nuGroup;
+  if (superelastics)
+    A[A_PROCESS0 + c.processCount + 2] += 2.0 / e.nuGroup;
   if (c.acField)
     AddFlightPhaseIntegrals(A, c, 0.13, 0.17, 0.19, 0.23);
   else
@@ -556,7 +556,6 @@ TEST_F(SamplingFixture, TouchedScratchAndStepSumsMatchTheWholeScratch)
     c.magneticField = k.b;
     c.oblique = k.oblique;
     c.highOrderSums = k.highOrder;
-    c.superelastics = k.superelastics;
     c.growthMode = k.growth;
     PrepareSamplingConfig(c);
     std::vector<ParticleRecord> whole(3), kept(3);
@@ -569,10 +568,10 @@ TEST_F(SamplingFixture, TouchedScratchAndStepSumsMatchTheWholeScratch)
     StepSums sums{};
     for (int n = 1; n <= 2; ++n) {
       BeginParticleStep(scratch.data(), c.tallyCount);
-      TallyWholeStep(scratch.data(), c, e, st, *h);
+      TallyWholeStep(scratch.data(), c, e, k.superelastics, st, *h);
       EndParticleStep(whole[n], scratch.data(), c.tallyCount);
 
-      TallyWholeStep(keptScratch.data(), c, e, st, *h);
+      TallyWholeStep(keptScratch.data(), c, e, k.superelastics, st, *h);
       EndParticleStep(kept[n], keptScratch.data(), c, touched, sums);
       for (int j = 0; j <= c.tallyCount; ++j)
         ASSERT_EQ(keptScratch[j], 0.0) << "scratch A" << j << " after step " << n;
@@ -604,7 +603,6 @@ TEST_F(SamplingFixture, PreparedGrowthListGivesTheSameProduction)
   const double frequencies[7] = { 0, 1.1, 2.3, 3.7, 4.1, 5.3, 6.7 };
   c.processCount = 6;
   c.tallyCount = TallyCount(6, 1);
-  c.processKind = kinds;
   c.processGrowthWeight = growth;
   c.growthMode = 1;
   e.nu = frequencies;
@@ -616,11 +614,11 @@ TEST_F(SamplingFixture, PreparedGrowthListGivesTheSameProduction)
     e.lastProcess = g[1];
     c.prepared = false;
     std::fill(A.begin(), A.end(), 0.0);
-    SampleGasEvent(A.data(), c, e, st, *h);
+    SampleEvent(A.data(), c, e, st, *h);
     const std::vector<double> walked = A;
     PrepareSamplingConfig(c);
     std::fill(A.begin(), A.end(), 0.0);
-    SampleGasEvent(A.data(), c, e, st, *h);
+    SampleEvent(A.data(), c, e, st, *h);
     EXPECT_EQ(A, walked);
   }
   EXPECT_NE(A[PT_T], 0.0);

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,28 @@ TEST(SpeedIntervalTest, IndexGivesTheFormulasInterval)
   BuildSpeedIntervalIndex(*x, 0.0, 200); // no width: the formula serves
   EXPECT_FALSE(x->valid);
   EXPECT_EQ(SpeedInterval(*x, 4.0), SpeedIntervalByFormula(4.0, 0.0, 200));
+}
+
+// The build reads the index's width, count and bucket count to keep an index already built.
+// A default-constructed index is built at its first use, even in memory that last held an
+// index for the same width and count (its tables here damaged).
+TEST(SpeedIntervalTest, ADefaultIndexIsBuiltAtItsFirstUse)
+{
+  const double width = 9.377e4;
+  const int count = 200;
+  auto memory = std::make_unique<unsigned char[]>(sizeof(SpeedIntervalIndex));
+  auto* stale = new (memory.get()) SpeedIntervalIndex;
+  BuildSpeedIntervalIndex(*stale, width, count);
+  ASSERT_TRUE(stale->valid);
+  std::fill(stale->stepUp, stale->stepUp + count, 0.0);
+  stale->~SpeedIntervalIndex();
+  auto* x = new (memory.get()) SpeedIntervalIndex; // default-initialised
+  EXPECT_EQ(x->bucketCount, 0);
+  BuildSpeedIntervalIndex(*x, width, count);
+  ASSERT_TRUE(x->valid);
+  for (double v2 : { 0.0, 1e9, 1e11, 1e12, 3e14 })
+    EXPECT_EQ(SpeedInterval(*x, v2), SpeedIntervalByFormula(v2, width, count)) << v2;
+  x->~SpeedIntervalIndex();
 }
 
 } // namespace

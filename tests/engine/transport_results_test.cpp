@@ -253,6 +253,16 @@ TEST_F(ResultsFixture, TownsendCoefficientsNeedADriftAboveItsError)
     A(n)[A_DRIFT_L] = 1e5 * n;
   Compute();
   EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
+  // A reversed field mirrors L: the drift towards +L is then the forward field's drift
+  // towards -L (no coefficient), and one towards -L gives T7 / -T4.
+  c.reversedField = true;
+  Compute();
+  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
+  for (int n = 1; n <= 4; ++n)
+    A(n)[A_DRIFT_L] = -1e5 * n;
+  Compute();
+  EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
+  c.reversedField = false;
 
   // Drifts -1e5 and +3e5 over equal times: T4 = 1e5 with an error of 1.4e5, so no Townsend
   // coefficients.
@@ -391,6 +401,7 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
   c.beamProcess = 5;
   c.aL = 0.0;
   c.electricFieldN = 500.0; // injection energy [eV]
+  c.growthMode = GROWTH_TEMPORAL; // ionization secondaries take the place of removed particles
   for (int n = 1; n <= 4; ++n) {
     A(n)[A_WEIGHT] = 1.0;
     A(n)[A_PROCESS0 + 4] = 1e5 + 1e4 * n; // ionization
@@ -403,15 +414,46 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
   const double losses = r->value[48] + r->value[49] + r->value[50];
   const double ionization = 0.75 * r->rate[4];
   EXPECT_EQ(r->error[47], 0.0);
-  EXPECT_EQ(r->error[51], 0.0);
-  EXPECT_EQ(r->powerResidueError, 0.0);
   // Power from the tallied beam rate, residue against it.
   const double tallied = stats->T(A_PROCESS0 + 5) / N;
   EXPECT_DOUBLE_EQ(r->value[47], (tallied - ionization) * 500.0);
   EXPECT_DOUBLE_EQ(r->value[51], 100.0 * (r->value[47] - losses) / r->value[47]);
+  // The residue's error is that of the particles' own residues (equal sampled times here):
+  // each gains 500 eV per removal not made up by a secondary, and loses its collision and
+  // removal energies, all as squared speeds.
+  const double U = (0.5 * MASS / E) / N;
+  double sum = 0.0, squares = 0.0;
+  for (int n = 1; n <= 4; ++n) {
+    const double gained = (A(n)[A_PROCESS0 + 5] - 0.75 * A(n)[A_PROCESS0 + 4]) * 500.0 / (U * N);
+    const double residue =
+      gained + A(n)[A_GROWTH_ENERGY] - A(n)[A_ELASTIC_LOSS] - A(n)[A_INELASTIC_LOSS];
+    sum += residue;
+    squares += residue * residue;
+  }
+  const double spread = std::sqrt((squares / 4 - (sum / 4) * (sum / 4)) / 4);
+  ASSERT_GT(spread, 0.0);
+  EXPECT_NEAR(r->powerResidueError, U * spread / r->value[47], 1e-9 * r->powerResidueError);
+  EXPECT_EQ(r->error[51], 100.0 * r->powerResidueError);
   // The stored beam rate is the one whose power balances the losses exactly.
   EXPECT_NEAR((r->rate[5] - ionization) * 500.0, losses, 1e-12 * losses);
   EXPECT_DOUBLE_EQ(r->rateError[5], stats->S(A_PROCESS0 + 5) / N);
+
+  // Without a growth model ionization makes no secondaries: every removal is re-injected.
+  c.growthMode = GROWTH_NONE;
+  Compute();
+  EXPECT_DOUBLE_EQ(r->value[47], tallied * 500.0);
+  EXPECT_NEAR(r->rate[5] * 500.0, losses, 1e-12 * losses);
+
+  // No injection energy (or a negative one, which re-injects at rest): no power, and a
+  // residue and error that are not finite, so that the run fails.
+  for (double injection : { 0.0, -50.0 }) {
+    SCOPED_TRACE(injection);
+    c.electricFieldN = injection;
+    Compute();
+    EXPECT_EQ(r->value[47], 0.0);
+    EXPECT_FALSE(std::isfinite(r->powerResidue));
+    EXPECT_FALSE(std::isfinite(r->powerResidueError));
+  }
 }
 
 TEST_F(ResultsFixture, ZeroDenominatorsGiveNonFiniteValuesButFiniteFeedback)
