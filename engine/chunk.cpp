@@ -245,7 +245,12 @@ void FillPhaseConfigs(EngineState& s)
   sc.aL = f.aL;
   sc.aT = f.aT;
   sc.omega = f.omega;
-  sc.relaxationMultiplier = c.relaxationMultiplier;
+  // A multiplier that is not positive asks for no relaxation time at all: the time quantum
+  // would halve at every step without end, and with it the sampling window, until a single
+  // flight is cut into more windows than any step can get through. Such a run uses the
+  // program's default multiplier.
+  sc.relaxationMultiplier =
+    c.relaxationMultiplier > 0.0 ? c.relaxationMultiplier : DEFAULT_RELAXATION_MULTIPLIER;
   PrepareSamplingConfig(sc);
 
   ResultConfig& rc = s.resultConfig;

@@ -42,6 +42,8 @@ constexpr double FRACTION_FLOOR = 1e-16; //!< smallest simulated mole fraction
 constexpr double ENERGY_CAP_EV = 1e4;    //!< [eV] top of every table and of the speed range
 constexpr double GRID_MERGE_EV = 1e-10;  //!< [eV] grid energies closer than this merge
 constexpr double MAJORANT_SHARE = 0.05;  //!< five-percent floor of groups and intervals
+//! Relaxation-time multiplier of a run whose own multiplier is not positive.
+constexpr double DEFAULT_RELAXATION_MULTIPLIER = 1.0;
 
 // ---- Growth models -----------------------------------------------------------------------
 

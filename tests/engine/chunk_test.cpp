@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chunk_stop.h"
 #include "engine_support.h"
 
 namespace zolt::engine {
@@ -404,6 +405,34 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
   }
   EXPECT_NE(results_of(21, 27.211386245988)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
     << "screening: the Coulomb model";
+}
+
+// A relaxation multiplier of 0 or below halved the time quantum, and with it the sampling
+// window, at every step without end. Such a run takes the default multiplier 1.
+TEST_F(ChunkTest, RelaxationMultiplierNotAboveZeroRunsAsTheDefault)
+{
+  const auto results_of = [&](double multiplier) {
+    run::RunConditions rc = PlainConditions();
+    rc.relaxationMultiplier = multiplier;
+    run::PutRunConditions(1, rc);
+    rng = RandomState{};
+    SeedStandardUniform(rng, 4242, 2424);
+    EngineState& s = FreshState();
+    std::int32_t status = 0;
+    ArmChunkStop(DeadlineAfterSeconds(30.0)); // a spinning chunk ends, and fails below
+    SimulateRunChunk(s, rng, 1, 0.1, MODE_NEW_RUN, status);
+    ArmChunkStop();
+    EXPECT_GT(s.step.relaxationTime, 1e-12) << multiplier;
+    return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
+  };
+  const std::vector<double> standard = results_of(DEFAULT_RELAXATION_MULTIPLIER);
+  for (const double multiplier : { 0.0, -1.0, std::nan("") }) {
+    const std::vector<double> results = results_of(multiplier);
+    for (std::size_t q = 1; q < results.size(); ++q)
+      if (q != run::RQ_RUN_TIME && !std::isnan(standard[q]))
+        EXPECT_EQ(results[q], standard[q]) << multiplier << " " << q;
+  }
+  EXPECT_NE(results_of(2.0)[run::RQ_RELAXATION_TIME_COUNT], standard[run::RQ_RELAXATION_TIME_COUNT]);
 }
 
 TEST_F(ChunkTest, NothingToSetUpWithoutProcessesOrWithABadRunIndex)
