@@ -195,7 +195,8 @@ double SeriesFieldN(int progression, int k, int n, double first, double last, do
 std::string SeriesProblem(int progression, int n, double first, double last);
 
 //! Why OK cannot make a run of the page-106 models (empty when it can): screened-Coulomb
-//! elastic scattering ("Elastic Coulomb / Born") needs a screening energy other than 0.
+//! elastic scattering ("Elastic Coulomb / Born") needs a screening energy of at least
+//! engine::MIN_SCREENING_ENERGY_EV in magnitude.
 std::string ScreeningProblem(int elasticModel, double screeningEnergy);
 
 //! True when `particles` is the access value of the hidden mode.

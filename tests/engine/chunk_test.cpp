@@ -374,8 +374,9 @@ TEST_F(ChunkTest, BeamCutoffAndStoreCountFollowTheLoadedProcesses)
 }
 
 // Screened-Coulomb elastic scattering without screening has an infinite total-to-momentum-
-// transfer ratio; such a run (from a settings file, say) scatters isotropically instead and
-// gives the very results of isotropic scattering, not NaN.
+// transfer ratio, and below the smallest usable screening energy one the simulation cannot
+// follow; such a run (from a settings file, say) scatters isotropically instead and gives the
+// very results of isotropic scattering, not NaN.
 TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
 {
   const auto results_of = [&](int model, double screening) {
@@ -388,13 +389,14 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
     EngineState& s = FreshState();
     std::int32_t status = 0;
     SimulateRunChunk(s, rng, 1, 0.25, MODE_NEW_RUN, status);
-    EXPECT_EQ(s.flags.elasticModel, model == 21 && screening == 0.0 ? 1 : model / 10);
+    EXPECT_EQ(s.flags.elasticModel, model == 21 && CoulombScreeningUsable(screening) ? 2 : 1);
     return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
   };
   const std::vector<double> isotropic = results_of(11, 0.0);
   for (const double q : isotropic)
     ASSERT_FALSE(std::isnan(q));
-  for (const double screening : { 0.0, -0.0 }) {
+  const double below = 0.9 * MIN_SCREENING_ENERGY_EV;
+  for (const double screening : { 0.0, -0.0, below, -below, 1e-300, std::nan("") }) {
     SCOPED_TRACE(screening);
     const std::vector<double> unscreened = results_of(21, screening);
     for (std::size_t q = 1; q < unscreened.size(); ++q) {
@@ -403,8 +405,9 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
       EXPECT_EQ(unscreened[q], isotropic[q]) << q;
     }
   }
-  EXPECT_NE(results_of(21, 27.211386245988)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
-    << "screening: the Coulomb model";
+  for (const double screening : { 27.211386245988, MIN_SCREENING_ENERGY_EV, -0.5 })
+    EXPECT_NE(results_of(21, screening)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
+      << "screening " << screening << ": the Coulomb model";
 }
 
 // A relaxation multiplier of 0 or below halved the time quantum, and with it the sampling
