@@ -59,7 +59,8 @@ void FakeEngine::Install()
 {
   SetChunkFunction([this](std::int32_t run, double, std::int32_t mode, std::int32_t& status) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (untilStopDue && !engine::ChunkStopDue(true) && std::chrono::steady_clock::now() < give_up)
+    while (untilStopDue && !engine::ChunkStopDue(true) &&
+           std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     calls.push_back({ run, mode });
     if (mode == 1)

@@ -105,9 +105,8 @@ TEST_F(ChunkStopTest, StopFromAnotherThreadEndsAStepOfMinutes)
   SeedStandardUniform(rng, 4242, 2424);
   EngineState& s = FreshState();
   std::int32_t status = 0;
-  std::future<void> chunk = std::async(std::launch::async, [&] {
-    SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
-  });
+  std::future<void> chunk =
+    std::async(std::launch::async, [&] { SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(chunk.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
     << "the chunk ended by itself";

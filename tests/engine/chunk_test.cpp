@@ -435,7 +435,8 @@ TEST_F(ChunkTest, RelaxationMultiplierNotAboveZeroRunsAsTheDefault)
       if (q != run::RQ_RUN_TIME && !std::isnan(standard[q]))
         EXPECT_EQ(results[q], standard[q]) << multiplier << " " << q;
   }
-  EXPECT_NE(results_of(2.0)[run::RQ_RELAXATION_TIME_COUNT], standard[run::RQ_RELAXATION_TIME_COUNT]);
+  EXPECT_NE(results_of(2.0)[run::RQ_RELAXATION_TIME_COUNT],
+            standard[run::RQ_RELAXATION_TIME_COUNT]);
 }
 
 TEST_F(ChunkTest, NothingToSetUpWithoutProcessesOrWithABadRunIndex)
