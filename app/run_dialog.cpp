@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/run_driver.h"
+#include "engine/constants.h"
 #include "kit/kit.h"
 #include "numerics/elementary.h"
 #include "tables/collision_tables.h"
 #include "tables/settings.h"
 #include "text/free_format.h"
 #include "text/message_titles.h"
+#include "text/number_format.h"
 
 namespace zolt::app {
 
@@ -28,9 +30,6 @@ using namespace zolt::kit;
 constexpr const char* RUN_WINDOW_TITLE = "Run data";
 constexpr const char* EXPONENTIAL_SERIES_TEXT =
   "An exponential series needs a first and a last E/N above 0. No run was created.";
-constexpr const char* UNSCREENED_COULOMB_TEXT =
-  "Screening energy (eV) must not be 0 with the elastic scattering \"Elastic Coulomb / Born\": "
-  "without screening its cross section has no finite value.";
 
 // Defaults of the two "Default settings" buttons.
 constexpr double DEFAULT_SHARING_PARAMETER = 15.0; //!< [eV]
@@ -917,8 +916,11 @@ bool BeamProcessLoaded()
 
 std::string ScreeningProblem(int elasticModel, double screeningEnergy)
 {
-  if (elasticModel == 2 && screeningEnergy == 0.0)
-    return UNSCREENED_COULOMB_TEXT;
+  if (elasticModel == 2 && !engine::CoulombScreeningUsable(screeningEnergy))
+    return "Screening energy (eV) must be at least " +
+           text::FormatRealTrimmed(engine::MIN_SCREENING_ENERGY_EV, "ES8.1") +
+           " in magnitude with the elastic scattering \"Elastic Coulomb / Born\": with less "
+           "screening its cross section is too large for finite results.";
   return {};
 }
 

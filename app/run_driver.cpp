@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "engine/chunk.h"
+#include "engine/chunk_stop.h"
 #include "kit/background_work.h"
 #include "kit/kit.h"
 #include "tables/run_tables.h"
@@ -59,18 +60,23 @@ ChunkFunction& Chunk()
   return chunk;
 }
 
-//! "Stop" pressed while a chunk runs is greyed at once; the driver takes it when the chunk ends.
+//! "Stop" pressed while a chunk runs is greyed at once, and the engine ends the chunk after
+//! its current step; the driver takes the button's event when the chunk has ended.
 void ShowStopPressed()
 {
-  if (KitButtonPushQueued(ID_STOP))
+  if (KitButtonPushQueued(ID_STOP)) {
     WDialogFieldState(ID_STOP, FieldDisabled);
+    engine::RequestChunkStop();
+  }
 }
 
 //! One chunk on a worker thread, so that the windows keep painting meanwhile; the engine
 //! touches no window, and the worker computes with this thread's floating-point settings.
-void CallChunk(std::int32_t run, std::int32_t mode)
+//! The chunk ends early on "Stop", or at `deadline`.
+void CallChunk(std::int32_t run, std::int32_t mode, engine::SteadyTime deadline)
 {
   std::int32_t status = 0;
+  engine::ArmChunkStop(deadline);
   KitRunInBackground(
     [&] {
       if (Chunk())
@@ -125,8 +131,13 @@ bool ExecuteRun(int i, BatchState& b)
   RunProgress p;
   bool stopped = false;
   const double* row = run::resultTable[i];
+  const bool clock = ClockCounts(b.batch.hold, b.targets.runTimeLimit);
+  // The run-time limit ends the chunk that reaches it, and then the run by [3].
+  const engine::SteadyTime deadline = clock && b.targets.runTimeLimit > 0
+                                        ? engine::DeadlineAfterSeconds(b.targets.runTimeLimit)
+                                        : engine::SteadyTime::max();
   for (;;) {
-    CallChunk(i, mode);
+    CallChunk(i, mode, deadline);
     mode = 0;
     WDialogPutDouble(ID_ENERGY_VALUE, row[run::RQ_MEAN_ENERGY]);
     WDialogPutDouble(ID_ENERGY_ERROR, row[run::RQ_MEAN_ENERGY + run::ERROR_OFFSET]);
@@ -139,7 +150,6 @@ bool ExecuteRun(int i, BatchState& b)
     WDialogPutDouble(ID_LARGEST_ERROR_DIFFUSION, 100.0 * e.b);
     SmoothLargestError(p, b.targets.targetErrorPercent < 0 ? std::max(e.a, e.b) : e.a);
 
-    const bool clock = ClockCounts(b.batch.hold, b.targets.runTimeLimit);
     int run_elapsed = 0, batch_elapsed = 0;
     if (clock) {
       const int now = NowMs();
@@ -152,12 +162,14 @@ bool ExecuteRun(int i, BatchState& b)
       WDialogPutString(ID_TIME_REMAINING,
                        TimeRemainingText(b.started, b.batch.runs, p.progress, batch_elapsed));
 
-    // The one event of this chunk: everything but "Stop" is dropped.
+    // The events that came during the chunk, "Stop" before any other: all are taken, and
+    // everything but "Stop" is dropped.
     WDialogSetField(ID_STOP);
     int type = EventNone;
     KitEvent event;
     KitPeekEvent(type, event);
-    if (type == EventPushButton && event.value1 == ID_STOP) {
+    const bool stop_taken = type == EventPushButton && event.value1 == ID_STOP;
+    if (KitDropQueuedEvents(ID_STOP) || stop_taken) {
       stopped = true;
       break;
     }

@@ -7,18 +7,23 @@
 // With --save FILE the run is then saved as run 1 of the run list, selected with all its
 // processes, through the program's output file writer in layout --layout (1 to 4, default 1)
 // with every section and the statistical errors: a check and a timing of the writer on real
-// results.
+// results. With --stop-after SECONDS the stop is requested after that many seconds, as the
+// window's "Stop" requests it; the run then ends with the results so far.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -30,6 +35,7 @@
 
 #include "collisions/species_list.h"
 #include "engine/chunk.h"
+#include "engine/chunk_stop.h"
 #include "engine/engine_state.h"
 #include "engine/random_generators.h"
 #include "output/file/output_file.h"
@@ -61,6 +67,7 @@ std::vector<std::string> SplitList(const std::string& s)
                "  [--particles 400] [--relaxation 1] [--min-time 20] [--max-energy eV]\n"
                "  [--intervals 200] [--generator 4] [--align 0] [--seed N] [--chunks N]\n"
                "  [--work 1] (work factor of every chunk: about 1e6 x work gas events)\n"
+               "  [--stop-after SECONDS] (the stop of the window's \"Stop\", requested then)\n"
                "  [--save FILE [--layout 1..4]]\n"
                "  [--digits 6] (significant digits of the results; 17 shows every bit, and\n"
                "   then also the inverse rates, the energy losses and digests of the EDF and\n"
@@ -167,6 +174,20 @@ void PrintFullResults()
     static_cast<unsigned long long>(DigestOfBits(&vdf[0][0], sizeof vdf / sizeof(double))));
 }
 
+//! A thread that requests the chunk stop `seconds` after its start, unless the run has ended
+//! before (its destructor then ends it at once).
+std::jthread StopAfter(double seconds)
+{
+  return std::jthread([seconds](std::stop_token ended) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, ended, std::chrono::duration<double>(seconds), [] { return false; });
+    if (!ended.stop_requested())
+      engine::RequestChunkStop();
+  });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,9 +269,13 @@ int main(int argc, char** argv)
   const int chunks = integer("chunks", 10);
   const double workFactor = number("work", 1.0);
 
-  // Every chunk is timed: the longest one is how long Stop may wait; the chunks after the first
-  // (which also sets the run up) give the steady cost per event.
+  // Every chunk is timed: the longest one shows the slowest stretch of the run; the chunks after
+  // the first (which also sets the run up) give the steady cost per event.
+  std::jthread stopper;
+  if (options.count("stop-after"))
+    stopper = StopAfter(number("stop-after", 0.0));
   std::int32_t status = 0;
+  int chunksRun = 0;
   double seconds = 0.0;
   double longestChunk = 0.0;
   double laterSeconds = 0.0;
@@ -274,7 +299,11 @@ int main(int argc, char** argv)
     } else {
       laterSeconds += chunkSeconds;
     }
+    ++chunksRun;
+    if (engine::ChunkStopRequested())
+      break;
   }
+  stopper = {};
 
   // Results with 6 and errors with 3 significant digits, or both with --digits.
   const int digits = integer("digits", 0);
@@ -300,14 +329,16 @@ int main(int argc, char** argv)
   if (digits >= 17)
     PrintFullResults();
   const auto events = engine::engineState.step.gasEventCount;
+  if (engine::ChunkStopRequested())
+    std::printf("stopped_after_chunks = %d\n", chunksRun);
   std::printf("status = %d\n", int(run::resultTable[1][run::RQ_STATUS]));
   std::printf("gas_events = %lld\n", static_cast<long long>(events));
   std::printf("seconds = %.3f\n", seconds);
   std::printf("ns_per_event = %.2f\n", events > 0 ? seconds * 1e9 / double(events) : 0.0);
   const long long laterEvents = static_cast<long long>(events) - firstChunkEvents;
-  std::printf("chunk_ms_mean = %.1f\n", chunks > 0 ? seconds * 1e3 / chunks : 0.0);
+  std::printf("chunk_ms_mean = %.1f\n", chunksRun > 0 ? seconds * 1e3 / chunksRun : 0.0);
   std::printf("chunk_ms_max = %.1f\n", longestChunk * 1e3);
-  std::printf("events_per_chunk = %.0f\n", chunks > 0 ? double(events) / chunks : 0.0);
+  std::printf("events_per_chunk = %.0f\n", chunksRun > 0 ? double(events) / chunksRun : 0.0);
   std::printf("steady_gas_events = %lld\n", laterEvents);
   std::printf("steady_ns_per_event = %.2f\n",
               laterEvents > 0 ? laterSeconds * 1e9 / double(laterEvents) : 0.0);

@@ -55,10 +55,11 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
   f.elasticModel = c.angularScatteringModel / 10;
   f.inelasticModel = c.angularScatteringModel % 10;
   // Without screening (a screening energy of 0, or no number) the screened-Coulomb ratio of the
-  // total to the momentum-transfer cross section is infinite. Elastic collisions then scatter
+  // total to the momentum-transfer cross section is infinite, and below the smallest usable
+  // screening it is beyond what the simulation can follow. Elastic collisions then scatter
   // isotropically with the momentum-transfer cross section: the same mean momentum and energy
   // transfer, and no infinite or undefined frequency.
-  if (f.elasticModel == 2 && !(std::abs(c.screeningEnergy) > 0.0))
+  if (f.elasticModel == 2 && !CoulombScreeningUsable(c.screeningEnergy))
     f.elasticModel = 1;
   // The majorant table and a run's EdfTable slot hold 1000 intervals.
   f.intervalCount = std::min(c.velocityIntervals, MAX_TABLE_INTERVALS);
@@ -244,7 +245,12 @@ void FillPhaseConfigs(EngineState& s)
   sc.aL = f.aL;
   sc.aT = f.aT;
   sc.omega = f.omega;
-  sc.relaxationMultiplier = c.relaxationMultiplier;
+  // A multiplier that is not positive asks for no relaxation time at all: the time quantum
+  // would halve at every step without end, and with it the sampling window, until a single
+  // flight is cut into more windows than any step can get through. Such a run uses the
+  // program's default multiplier.
+  sc.relaxationMultiplier =
+    c.relaxationMultiplier > 0.0 ? c.relaxationMultiplier : DEFAULT_RELAXATION_MULTIPLIER;
   PrepareSamplingConfig(sc);
 
   ResultConfig& rc = s.resultConfig;

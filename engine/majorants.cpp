@@ -29,9 +29,16 @@ double AnalyticSigmaRootE(const tables::CollisionRecord& c, double E)
   return std::min(numerics::Pow(E, B + 0.5) * A, C);
 }
 
+//! Whether the screened-Coulomb ratio multiplies the frequency of process k: the collision
+//! step applies it to the elastic processes only.
+bool CarriesCoulombRatio(const EngineState& s, const LoadedGas& gas, int k)
+{
+  return s.flags.elasticModel == 2 && gas.collisions[k].collisionKind == tables::KIND_ELASTIC;
+}
+
 //! Collision frequency of a group at a grid energy E (grid point i) as the majorant takes it:
-//! state weights, analytic forms, the Coulomb correction of the whole sum and the reverse
-//! frequencies with their energy factor; without the peak factor.
+//! state weights, analytic forms, the Coulomb correction of the elastic processes and the
+//! reverse frequencies with their energy factor; without the peak factor.
 double GridPointFrequency(const EngineState& s,
                           const LoadedGas& gas,
                           const GroupRange& group,
@@ -42,20 +49,24 @@ double GridPointFrequency(const EngineState& s,
   const EngineFlags& f = s.flags;
   const double R = group.R;
   const double v = std::sqrt((R + 1.0) * E) * f.speedPerRootEnergy;
-  double nu = 0.0;
+  // The sums of the processes with and without the screened-Coulomb ratio.
+  double screened = 0.0;
+  double plain = 0.0;
   for (int k = group.first; k <= group.last; ++k)
-    nu += s.lowerStateWeight[k] * v * NSigma(s, i, k);
+    (CarriesCoulombRatio(s, gas, k) ? screened : plain) +=
+      s.lowerStateWeight[k] * v * NSigma(s, i, k);
   if (s.analyticProcesses != 0)
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
       if (c.analyticFlag == 0)
         continue;
-      nu += std::sqrt(R + 1.0) * f.speedPerRootEnergy * N_REF * s.lowerStateWeight[k] *
-            AnalyticSigmaRootE(c, E);
+      (CarriesCoulombRatio(s, gas, k) ? screened : plain) +=
+        std::sqrt(R + 1.0) * f.speedPerRootEnergy * N_REF * s.lowerStateWeight[k] *
+        AnalyticSigmaRootE(c, E);
     }
-  // The screened-Coulomb ratio, applied to the whole sum of the group.
+  double nu = plain;
   if (f.elasticModel == 2)
-    nu = nu * 0.5 / CoulombDenominator(x);
+    nu = screened * 0.5 / CoulombDenominator(x) + plain;
   if (f.superelastics)
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
@@ -92,16 +103,21 @@ double SegmentBound(const EngineState& s,
   const double rootLo = std::sqrt(Elo);
   const double rootHi = std::sqrt(Ehi);
 
-  double tabLo = 0.0;
-  double tabHi = 0.0;
+  // The processes with the screened-Coulomb ratio [0] and without it [1], bounded apart.
+  double tabLo[2] = { 0.0, 0.0 };
+  double tabHi[2] = { 0.0, 0.0 };
   for (int k = group.first; k <= group.last; ++k) {
     const double a = NSigma(s, i0, k);
     const double b = NSigma(s, i1, k);
     const double w = std::abs(s.lowerStateWeight[k]);
-    tabLo += w * std::abs((1.0 - tLo) * a + tLo * b);
-    tabHi += w * std::abs((1.0 - tHi) * a + tHi * b);
+    const int part = CarriesCoulombRatio(s, gas, k) ? 0 : 1;
+    tabLo[part] += w * std::abs((1.0 - tLo) * a + tLo * b);
+    tabHi[part] += w * std::abs((1.0 - tHi) * a + tHi * b);
   }
-  double bound = PeakFactor(Elo, Ehi) * std::max(rootLo * tabLo, rootHi * tabHi) * rootR1;
+  const double peakFactor = PeakFactor(Elo, Ehi);
+  double bound[2];
+  for (int part = 0; part < 2; ++part)
+    bound[part] = peakFactor * std::max(rootLo * tabLo[part], rootHi * tabHi[part]) * rootR1;
 
   if (s.analyticProcesses != 0)
     for (int k = group.first; k <= group.last; ++k) {
@@ -110,13 +126,16 @@ double SegmentBound(const EngineState& s,
         continue;
       const double lo = AnalyticSigmaRootE(c, Elo);
       const double hi = AnalyticSigmaRootE(c, Ehi);
-      bound += rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * std::max(lo, hi);
+      bound[CarriesCoulombRatio(s, gas, k) ? 0 : 1] +=
+        rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * std::max(lo, hi);
     }
   if (f.elasticModel == 2) {
     const double screening = s.conditions.screeningEnergy;
-    bound *= std::max(CoulombCrossSectionRatio(ScreeningParameter(screening, Elo)),
-                      CoulombCrossSectionRatio(ScreeningParameter(screening, Ehi)));
+    bound[0] *= std::max(CoulombCrossSectionRatio(ScreeningParameter(screening, Elo)),
+                         CoulombCrossSectionRatio(ScreeningParameter(screening, Ehi)));
   }
+  // Without the elastic model 2 every process is in part [1].
+  double total = f.elasticModel == 2 ? bound[0] + bound[1] : bound[1];
   if (f.superelastics && !s.nSigmaReverseTable.empty())
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
@@ -128,9 +147,9 @@ double SegmentBound(const EngineState& s,
         std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
       const double T = c.thresholdEnergy;
       const double energyFactor = std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
-      bound += s.upperStateWeight[k] * rootR1 * energyFactor * sigma;
+      total += s.upperStateWeight[k] * rootR1 * energyFactor * sigma;
     }
-  return bound;
+  return total;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/chunk_stop.h"
 #include "engine/growth.h"
 #include "engine/motion.h"
 #include "engine/sampling.h"
@@ -16,6 +17,14 @@ namespace {
 
 //! The engine's event tables (static storage, rebuilt at every call).
 EventTables engineEventTables;
+
+//! Particle steps between two readings of the clock for the deadline: a reading costs about
+//! what a few gas events cost, a particle step at least one event.
+constexpr int CLOCK_READING_PARTICLE_STEPS = 64;
+//! Flights of one particle step after which, and after every further as many, a stop or the
+//! deadline is looked at within the step: a step whose flights are cut into very many
+//! sampling windows can take minutes. Usual steps have a few flights and never look.
+constexpr int LONG_STEP_FLIGHTS = 1 << 12;
 
 enum class Cut
 {
@@ -42,7 +51,8 @@ struct StepConstants
 };
 
 // One particle's step: flights until the advanced time passes the step span, every flight
-// that is not cut ending in an event. Returns the time advanced.
+// that is not cut ending in an event. Returns the time advanced. A long step ends early when a
+// stop is due (counters.stopped).
 template<bool FREE_DC>
 double ParticleStep(EventContext& c,
                     ParticleState& p,
@@ -53,6 +63,7 @@ double ParticleStep(EventContext& c,
   const SamplingConfig& cfg = c.s.samplingConfig;
   const bool ac = k.geo.acField;
   double advanced = 0.0;
+  int flightsToStopCheck = LONG_STEP_FLIGHTS;
   while (advanced <= k.stepSpan) {
     // Flights until one ends in an event; a cut flight carries its remaining optical depth
     // into the next one, taken with the majorant of the new speed.
@@ -62,6 +73,13 @@ double ParticleStep(EventContext& c,
     double nuGas;
     double nu;
     for (;;) {
+      if (--flightsToStopCheck == 0) {
+        flightsToStopCheck = LONG_STEP_FLIGHTS;
+        if (ChunkStopDue(true)) {
+          counters.stopped = true;
+          return advanced;
+        }
+      }
       const double* v = p.v();
       J = SpeedInterval(*k.speedIntervals, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       nuGas = k.majorant[J];
@@ -181,6 +199,7 @@ StepLoopCounters RunSteps(EngineState& s,
   // single draws would have left it when the steps end.
   StartUniformBlocks(rng, tab.generator, tab.uniforms);
 
+  int particleStepsUnclocked = 0;
   for (int step = 0; step < s.stepsPerChunk; ++step) {
     k.tau = s.step.relaxationTime;
     k.stepSpan = s.step.stepSpan;
@@ -215,13 +234,27 @@ StepLoopCounters RunSteps(EngineState& s,
       std::copy(p.word + 1, p.word + STORE_WORDS, rec.word + 1);
       EndParticleStep(rec, c.A, cfg, tab.touched, sums);
       tab.ClearTouched();
+      if (counters.stopped)
+        break;
     }
+    // A step cut short by a stop has no per-step update: the chunk ends here.
+    if (counters.stopped)
+      break;
 
     UpdateGrowthAfterStep(s, sums);
     UpdateAfterStep(
       s.step, cfg, sums, advancedSum, s.netGrowthRate, s.records, f.recordCount, s.histograms);
     if (s.conditions.ionizationDegree > 0.0)
       UpdateElectronElectronAfterStep(s, sums);
+
+    particleStepsUnclocked += np;
+    const bool readClock = particleStepsUnclocked >= CLOCK_READING_PARTICLE_STEPS;
+    if (readClock)
+      particleStepsUnclocked = 0;
+    if (ChunkStopDue(readClock)) {
+      counters.stopped = true;
+      break;
+    }
   }
   SettleUniformBlock(tab.uniforms, s.uniformValue);
   return counters;

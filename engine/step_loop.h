@@ -20,6 +20,7 @@ struct StepLoopCounters
 {
   std::int64_t stalledSteps; //!< particle steps given up: no finite positive majorant
   bool skipped;              //!< steps left out: no usable step span, relaxation time or store
+  bool stopped;              //!< ended early by a stop request or the deadline (chunk_stop.h)
 };
 
 // ---- Functions ---------------------------------------------------------------------------
@@ -32,7 +33,7 @@ struct StepLoopCounters
 //!   RunSteps(s, rng, gas);
 //! It writes the particle records, the store, s.step (tau, quantum, step span, event counts,
 //! reliability), s.histograms, the growth and electron-electron state, runawayEvents and
-//! dataExtrapolated.
+//! dataExtrapolated. After every time step it ends early when a stop is due (chunk_stop.h).
 StepLoopCounters RunSteps(EngineState& s, RandomState& rng, const LoadedGas& gas);
 
 //! The same with the event tables given (tests; RunSteps uses the engine's own).

@@ -93,6 +93,13 @@ bool KitButtonPushQueued(int buttonId)
   return false;
 }
 
+bool KitDropQueuedEvents(int buttonId)
+{
+  const bool pushed = KitButtonPushQueued(buttonId);
+  TheModel().queue.clear();
+  return pushed;
+}
+
 // ---- Backend ---------------------------------------------------------------------------------
 
 void Backend::ServeUntil(const std::atomic<bool>& finished, const std::function<void()>&)

@@ -21,6 +21,10 @@ void KitRunInBackground(const std::function<void()>& work,
 //! True when the event queue holds a push-button event of control `buttonId`.
 bool KitButtonPushQueued(int buttonId);
 
+//! Empties the event queue, dropping every event; true when a push-button event of control
+//! `buttonId` was among them.
+bool KitDropQueuedEvents(int buttonId);
+
 } // namespace zolt::kit
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/run_driver.h"
+#include "engine/constants.h"
 #include "kit/kit.h"
 #include "kit/kit_script.h"
 #include "run_support.h"
@@ -140,12 +141,31 @@ TEST(RunDialogLogic, ModelRules)
 
 TEST(RunDialogLogic, ScreenedCoulombNeedsAScreeningEnergy)
 {
-  EXPECT_FALSE(ScreeningProblem(2, 0.0).empty());
-  EXPECT_FALSE(ScreeningProblem(2, -0.0).empty());
-  EXPECT_TRUE(ScreeningProblem(2, 27.211386245988).empty());
-  EXPECT_TRUE(ScreeningProblem(2, -0.5).empty()) << "a negative entry is the parameter itself";
-  EXPECT_TRUE(ScreeningProblem(1, 0.0).empty()) << "the field means nothing to model 1";
-  EXPECT_TRUE(ScreeningProblem(3, 0.0).empty()) << "Parameter A of model 3 may be 0";
+  const double least = engine::MIN_SCREENING_ENERGY_EV;
+  const struct
+  {
+    const char* name;
+    int elasticModel;
+    double screening;
+    bool refused;
+  } cases[] = {
+    { "no screening", 2, 0.0, true },
+    { "negative zero", 2, -0.0, true },
+    { "below the least", 2, 0.99 * least, true },
+    { "far below the least", 2, 1e-300, true },
+    { "negative, below the least", 2, -0.99 * least, true },
+    { "not a number", 2, std::nan(""), true },
+    { "the least", 2, least, false },
+    { "the least, negative", 2, -least, false },
+    { "Hartree", 2, 27.211386245988, false },
+    { "a negative entry is the parameter itself", 2, -0.5, false },
+    { "the field means nothing to model 1", 1, 0.0, false },
+    { "Parameter A of model 3 may be 0", 3, 0.0, false },
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScreeningProblem(c.elasticModel, c.screening).empty(), !c.refused) << c.name;
+  EXPECT_NE(ScreeningProblem(2, 0.0).find("at least 1.0E-10 in magnitude"), std::string::npos)
+    << ScreeningProblem(2, 0.0);
 }
 
 TEST(RunDialogLogic, SwitchedQuantities)
@@ -450,16 +470,21 @@ TEST_F(RunDialogTest, UnscreenedCoulombScatteringIsRefusedWithTheDialogLeftOpen)
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_DETAILS);
   script::Choose(PAGE_DETAILS, ID_ELASTIC, 2);
-  script::Type(PAGE_DETAILS, ID_SCREENING, "0");
-  script::Click(RUN_DIALOG, ID_OK);
-  script::AnswerMessageBox("Error");
-  script::Check([this] {
-    ASSERT_EQ(script::MessageBoxes().size(), 3u); // the About box twice, then this
-    EXPECT_NE(script::MessageBoxes()[2].text.find("Screening energy (eV)"), std::string::npos);
-    EXPECT_TRUE(script::WindowIsOpen(1));
-    EXPECT_EQ(run::runCount, 0);
-    EXPECT_TRUE(engine_.calls.empty());
-  });
+  // No screening, and less than the least screening the simulation can follow.
+  for (const char* screening : { "0", "1e-11" }) {
+    script::Type(PAGE_DETAILS, ID_SCREENING, screening);
+    script::Click(RUN_DIALOG, ID_OK);
+    script::AnswerMessageBox("Error");
+    script::Check([this] {
+      ASSERT_GE(script::MessageBoxes().size(), 3u); // the About box twice, then these
+      const std::string& text = script::MessageBoxes().back().text;
+      EXPECT_NE(text.find("Screening energy (eV)"), std::string::npos);
+      EXPECT_NE(text.find("1.0E-10"), std::string::npos) << "the least value accepted";
+      EXPECT_TRUE(script::WindowIsOpen(1));
+      EXPECT_EQ(run::runCount, 0);
+      EXPECT_TRUE(engine_.calls.empty());
+    });
+  }
   script::Type(PAGE_DETAILS, ID_SCREENING, "13.6");
   script::Click(RUN_DIALOG, ID_OK);
   RunTest::Chunks(3);

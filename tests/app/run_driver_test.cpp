@@ -13,6 +13,7 @@
 #include "app/run_dialog.h"
 #include "collisions/read_collisions_dialog.h"
 #include "kit/kit.h"
+#include "kit/kit_model.h"
 #include "kit/kit_script.h"
 #include "run_support.h"
 #include "tables/collision_tables.h"
@@ -317,6 +318,52 @@ TEST_F(RunDriverTest, HeldRunIgnoresTheCriterionAndOtherEventsUntilStop)
     EXPECT_EQ(engine_.ModesOf(1).size(), 8u);
     EXPECT_EQ(run::runCount, 1);
     EXPECT_TRUE(script::WindowIsOpen(0));
+  });
+  ExitAndRun();
+}
+
+TEST_F(RunDriverTest, StopIsTakenBeforeTheEventsQueuedAheadOfIt)
+{
+  StartWith([] {
+    testing::FakeSpecies(1);
+    testing::FakeRuns(2);
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Click(RUN_DIALOG, ID_OK); // a held run: only "Stop" ends it
+  // While the first chunk runs, the user clicks twice in the run list and then on "Stop".
+  script::Check([] {
+    kit::UserSetSelection(MAIN_DIALOG, ID_RUN_LIST, { 1, 0 });
+    kit::UserSetSelection(MAIN_DIALOG, ID_RUN_LIST, { 0, 1 });
+    ASSERT_TRUE(kit::UserClickButton(MAIN_DIALOG, ID_STOP));
+    ASSERT_EQ(script::QueuedEvents(), 3);
+  });
+  script::Idle(1);
+  script::Check([this] {
+    EXPECT_EQ(engine_.ModesOf(3), std::vector<int>{ 1 }) << "Stop ends the run after its chunk";
+    EXPECT_EQ(run::runCount, 3);
+    EXPECT_EQ(script::QueuedEvents(), 0) << "the clicks before it are dropped";
+  });
+  ExitAndRun();
+}
+
+// A chunk that would not end by itself ends at the run-time limit, and the limit then ends the
+// run (the real clock: a limit of 1 s).
+TEST_F(RunDriverTest, RunTimeLimitEndsAChunkThatWouldNotEnd)
+{
+  engine_.relaxationPerChunk = 0;
+  engine_.untilStopDue = true;
+  StartWith([] { testing::FakeSpecies(1); });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_NUMERICS);
+  script::Type(PAGE_NUMERICS, ID_RUN_TIME_LIMIT, "1");
+  ConfirmRunDialog(0);
+  RunTest::Chunks(3);
+  script::Check([this] {
+    EXPECT_EQ(run::runCount, 1);
+    // The clock of the run time and the engine's clock may part by a millisecond.
+    EXPECT_LE(engine_.ModesOf(1).size(), 2u);
+    EXPECT_GE(run::resultTable[1][run::RQ_RUN_TIME], 1.0);
+    EXPECT_LT(run::resultTable[1][run::RQ_RUN_TIME], 20.0) << "the chunk ran to its end";
   });
   ExitAndRun();
 }

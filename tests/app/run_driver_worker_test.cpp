@@ -1,6 +1,6 @@
 // The run driver's chunks run on a worker thread: the engine gives the results it gives on the
-// calling thread, and in the Qt view the main window keeps painting and greys "Stop" as soon
-// as it is pressed, while the chunk still runs.
+// calling thread, and in the Qt view the main window keeps painting, and greys "Stop" and asks
+// the engine to end the chunk as soon as it is pressed, while the chunk still runs.
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -18,6 +18,7 @@
 #include "app/run_driver.h"
 #include "collisions/species_list.h"
 #include "engine/chunk.h"
+#include "engine/chunk_stop.h"
 #include "engine/random_generators.h"
 #include "kit/kit.h"
 #include "kit/kit_script.h"
@@ -134,15 +135,18 @@ TEST(RunDriverWorkerViewTest, WindowPaintsDuringAChunkAndStopGreysAtOnce)
   ASSERT_NE(stop, nullptr) << "the Qt view is not in use";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(kit::WindowWidget(0)));
 
-  // The chunk ends only when the GUI thread has seen "Stop" greyed (or after ten seconds).
+  // The chunk ends only when the GUI thread has seen "Stop" greyed and the engine's stop has
+  // been requested (or after ten seconds).
   std::atomic<bool> release{ false };
   std::atomic<int> chunks{ 0 };
+  std::atomic<bool> engine_stop_requested{ false };
   SetChunkFunction([&](std::int32_t, double, std::int32_t, std::int32_t&) {
     ++chunks;
     QElapsedTimer waited;
     waited.start();
-    while (!release && waited.elapsed() < 10000)
+    while (!(release && engine::ChunkStopRequested()) && waited.elapsed() < 10000)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    engine_stop_requested = engine::ChunkStopRequested();
   });
   bool panel_shown = false;
   bool stop_greyed = false;
@@ -167,6 +171,7 @@ TEST(RunDriverWorkerViewTest, WindowPaintsDuringAChunkAndStopGreysAtOnce)
 
   EXPECT_TRUE(panel_shown) << "the running panel was not drawn while the chunk ran";
   EXPECT_TRUE(stop_greyed) << "Stop was not greyed while the chunk ran";
+  EXPECT_TRUE(engine_stop_requested) << "the engine was not asked to end the chunk";
   EXPECT_EQ(chunks, 1) << "Stop is taken when the chunk ends";
   EXPECT_EQ(run::runCount, 1);
   EXPECT_FALSE(content->isHidden());

@@ -1,10 +1,13 @@
 #include "run_support.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/main_window.h"
 #include "app/run_dialog.h"
 #include "app/run_driver.h"
+#include "engine/chunk_stop.h"
 #include "kit/kit.h"
 #include "kit/kit_script.h"
 #include "tables/collision_tables.h"
@@ -55,6 +58,10 @@ void FakeRuns(int n)
 void FakeEngine::Install()
 {
   SetChunkFunction([this](std::int32_t run, double, std::int32_t mode, std::int32_t& status) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (untilStopDue && !engine::ChunkStopDue(true) &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     calls.push_back({ run, mode });
     if (mode == 1)
       chunks[run] = 0;

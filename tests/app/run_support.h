@@ -38,6 +38,9 @@ struct FakeEngine
   std::vector<Call> calls;
   std::map<int, int> chunks; //!< chunks since the run's last new-run call
   double relaxationPerChunk = 10.0;
+  //! A chunk lasts until the engine's stop is due (a stop request or the deadline), as a
+  //! chunk that would not end by itself (it gives up after 30 s).
+  bool untilStopDue = false;
   //! Installs it as the driver's chunk function (removed by Uninstall).
   void Install();
   static void Uninstall();

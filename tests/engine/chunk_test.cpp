@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chunk_stop.h"
 #include "engine_support.h"
 
 namespace zolt::engine {
@@ -373,8 +374,9 @@ TEST_F(ChunkTest, BeamCutoffAndStoreCountFollowTheLoadedProcesses)
 }
 
 // Screened-Coulomb elastic scattering without screening has an infinite total-to-momentum-
-// transfer ratio; such a run (from a settings file, say) scatters isotropically instead and
-// gives the very results of isotropic scattering, not NaN.
+// transfer ratio, and below the smallest usable screening energy one the simulation cannot
+// follow; such a run (from a settings file, say) scatters isotropically instead and gives the
+// very results of isotropic scattering, not NaN.
 TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
 {
   const auto results_of = [&](int model, double screening) {
@@ -387,13 +389,14 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
     EngineState& s = FreshState();
     std::int32_t status = 0;
     SimulateRunChunk(s, rng, 1, 0.25, MODE_NEW_RUN, status);
-    EXPECT_EQ(s.flags.elasticModel, model == 21 && screening == 0.0 ? 1 : model / 10);
+    EXPECT_EQ(s.flags.elasticModel, model == 21 && CoulombScreeningUsable(screening) ? 2 : 1);
     return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
   };
   const std::vector<double> isotropic = results_of(11, 0.0);
   for (const double q : isotropic)
     ASSERT_FALSE(std::isnan(q));
-  for (const double screening : { 0.0, -0.0 }) {
+  const double below = 0.9 * MIN_SCREENING_ENERGY_EV;
+  for (const double screening : { 0.0, -0.0, below, -below, 1e-300, std::nan("") }) {
     SCOPED_TRACE(screening);
     const std::vector<double> unscreened = results_of(21, screening);
     for (std::size_t q = 1; q < unscreened.size(); ++q) {
@@ -402,8 +405,38 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
       EXPECT_EQ(unscreened[q], isotropic[q]) << q;
     }
   }
-  EXPECT_NE(results_of(21, 27.211386245988)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
-    << "screening: the Coulomb model";
+  for (const double screening : { 27.211386245988, MIN_SCREENING_ENERGY_EV, -0.5 })
+    EXPECT_NE(results_of(21, screening)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
+      << "screening " << screening << ": the Coulomb model";
+}
+
+// A relaxation multiplier of 0 or below halved the time quantum, and with it the sampling
+// window, at every step without end. Such a run takes the default multiplier 1.
+TEST_F(ChunkTest, RelaxationMultiplierNotAboveZeroRunsAsTheDefault)
+{
+  const auto results_of = [&](double multiplier) {
+    run::RunConditions rc = PlainConditions();
+    rc.relaxationMultiplier = multiplier;
+    run::PutRunConditions(1, rc);
+    rng = RandomState{};
+    SeedStandardUniform(rng, 4242, 2424);
+    EngineState& s = FreshState();
+    std::int32_t status = 0;
+    ArmChunkStop(DeadlineAfterSeconds(30.0)); // a spinning chunk ends, and fails below
+    SimulateRunChunk(s, rng, 1, 0.1, MODE_NEW_RUN, status);
+    ArmChunkStop();
+    EXPECT_GT(s.step.relaxationTime, 1e-12) << multiplier;
+    return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
+  };
+  const std::vector<double> standard = results_of(DEFAULT_RELAXATION_MULTIPLIER);
+  for (const double multiplier : { 0.0, -1.0, std::nan("") }) {
+    const std::vector<double> results = results_of(multiplier);
+    for (std::size_t q = 1; q < results.size(); ++q)
+      if (q != run::RQ_RUN_TIME && !std::isnan(standard[q]))
+        EXPECT_EQ(results[q], standard[q]) << multiplier << " " << q;
+  }
+  EXPECT_NE(results_of(2.0)[run::RQ_RELAXATION_TIME_COUNT],
+            standard[run::RQ_RELAXATION_TIME_COUNT]);
 }
 
 TEST_F(ChunkTest, NothingToSetUpWithoutProcessesOrWithABadRunIndex)

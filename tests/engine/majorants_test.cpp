@@ -174,6 +174,36 @@ TEST(MajorantTest, CoulombModelRaisesTheMajorantByTheCorrection)
   EXPECT_NEAR(s.totalPeakFrequency / plainPeak, CoulombCrossSectionRatio(0.5), 1e-12);
 }
 
+// The collision step multiplies only the elastic frequencies by the screened-Coulomb ratio, so
+// the majorant does too. On the ramp model (elastic 6e-20 m2, an excitation growing to 1e-15
+// m2 at 1e4 eV) the ratio of about 210 at 1e4 eV, taken over the whole sum, made the peak
+// frequency 210 times too high, and the first relaxation time and time quantum 210 times too
+// short: every flight of the first steps was cut into a million sampling windows.
+TEST(MajorantTest, CoulombCorrectionRaisesTheElasticProcessesOnly)
+{
+  ClearGas();
+  AddSpecies("Ramp");
+  const double elastic = 6e-20;
+  const double top = 1e-19 * (1e4 - 0.2);
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, elastic }, { 1e4, elastic } }, 0.0, 1.3714e-4);
+  AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 0.2, 0 }, { 1e4, top } }, 0.2);
+  run::RunConditions rc = PlainConditions();
+  rc.maximumEnergy = 1e4;
+  EngineState& plain = FreshState();
+  SetUpRun(plain, rc);
+  const double plainPeak = plain.totalPeakFrequency;
+  const double plainTau = plain.step.relaxationTime;
+
+  rc.angularScatteringModel = 21;
+  rc.screeningEnergy = 27.211386245988;
+  EngineState& s = FreshState();
+  SetUpRun(s, rc);
+  const double ratio = CoulombCrossSectionRatio(ScreeningParameter(rc.screeningEnergy, 1e4));
+  ASSERT_GT(ratio, 200.0);
+  EXPECT_NEAR(s.totalPeakFrequency / plainPeak, (elastic * ratio + top) / (elastic + top), 1e-12);
+  EXPECT_GT(s.step.relaxationTime / plainTau, 0.98);
+}
+
 TEST(MajorantTest, GroupsBelowFivePercentAreRaised)
 {
   ClearGas();
