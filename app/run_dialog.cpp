@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/run_driver.h"
-#include "engine/constants.h"
 #include "kit/kit.h"
 #include "numerics/elementary.h"
 #include "tables/collision_tables.h"
@@ -916,9 +915,9 @@ bool BeamProcessLoaded()
 
 std::string ScreeningProblem(int elasticModel, double screeningEnergy)
 {
-  if (elasticModel == 2 && !engine::CoulombScreeningUsable(screeningEnergy))
+  if (elasticModel == 2 && !run::CoulombScreeningUsable(screeningEnergy))
     return "Screening energy (eV) must be at least " +
-           text::FormatRealTrimmed(engine::MIN_SCREENING_ENERGY_EV, "ES8.1") +
+           text::FormatRealTrimmed(run::MIN_SCREENING_ENERGY_EV, "ES8.1") +
            " in magnitude with the elastic scattering \"Elastic Coulomb / Born\": with less "
            "screening its cross section is too large for finite results.";
   return {};

@@ -210,7 +210,7 @@ bool BeamProcessLoaded();
 
 //! Why OK cannot make a run of the page-106 models (empty when it can): screened-Coulomb
 //! elastic scattering ("Elastic Coulomb / Born") needs a screening energy of at least
-//! engine::MIN_SCREENING_ENERGY_EV in magnitude.
+//! run::MIN_SCREENING_ENERGY_EV in magnitude.
 std::string ScreeningProblem(int elasticModel, double screeningEnergy);
 
 //! True when `particles` is the access value of the hidden mode.

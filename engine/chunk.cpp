@@ -59,7 +59,7 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
   // screening it is beyond what the simulation can follow. Elastic collisions then scatter
   // isotropically with the momentum-transfer cross section: the same mean momentum and energy
   // transfer, and no infinite or undefined frequency.
-  if (f.elasticModel == 2 && !CoulombScreeningUsable(c.screeningEnergy))
+  if (f.elasticModel == 2 && !run::CoulombScreeningUsable(c.screeningEnergy))
     f.elasticModel = 1;
   // The majorant table and a run's EdfTable slot hold 1000 intervals.
   f.intervalCount = std::min(c.velocityIntervals, MAX_TABLE_INTERVALS);

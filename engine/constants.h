@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "numerics/strict_arithmetic.h"
+#include "tables/condition_bounds.h"
 #include "tables/run_tables.h"
 
 namespace zolt::engine {
@@ -45,22 +46,6 @@ constexpr double GRID_MERGE_EV = 1e-10;  //!< [eV] grid energies closer than thi
 constexpr double MAJORANT_SHARE = 0.05;  //!< five-percent floor of groups and intervals
 //! Relaxation-time multiplier of a run whose own multiplier is not positive.
 constexpr double DEFAULT_RELAXATION_MULTIPLIER = 1.0;
-//! [eV] Smallest magnitude of the screening energy A with which "Elastic Coulomb / Born"
-//! elastic scattering is simulated (a negative A is the screening parameter x itself; the same
-//! bound holds for it). The collision frequency is multiplied by the ratio of the total to the
-//! momentum-transfer cross section, about 1 / (2 x ln(1/x)), while a collision turns the
-//! velocity by 1 - cos chi of about x. With x = A / 8E at the top of the energy range
-//! (1e4 eV) the bound keeps x a few times above the rounding of double precision near 1, so
-//! the turns are not lost to rounding, and the ratio (at most about 1e13) finite in every
-//! majorant; far below it the majorants overflow and every result is NaN.
-constexpr double MIN_SCREENING_ENERGY_EV = 1e-10;
-
-//! Whether "Elastic Coulomb / Born" elastic scattering can be simulated with screening energy
-//! `screeningEnergy` [eV]: its magnitude is at least MIN_SCREENING_ENERGY_EV.
-constexpr bool CoulombScreeningUsable(double screeningEnergy)
-{
-  return screeningEnergy >= MIN_SCREENING_ENERGY_EV || screeningEnergy <= -MIN_SCREENING_ENERGY_EV;
-}
 
 // ---- Growth models -----------------------------------------------------------------------
 

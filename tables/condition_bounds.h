@@ -54,6 +54,23 @@ constexpr std::optional<LowerBound> ColumnBound(int column)
   }
 }
 
+//! [eV] Smallest magnitude of the screening energy A with which "Elastic Coulomb / Born"
+//! elastic scattering is simulated (a negative A is the screening parameter x itself; the same
+//! bound holds for it). The collision frequency is multiplied by the ratio of the total to the
+//! momentum-transfer cross section, about 1 / (2 x ln(1/x)), while a collision turns the
+//! velocity by 1 - cos chi of about x. With x = A / 8E at the top of the energy range
+//! (1e4 eV) the bound keeps x a few times above the rounding of double precision near 1, so
+//! the turns are not lost to rounding, and the ratio (at most about 1e13) finite in every
+//! majorant; far below it the majorants overflow and every result is NaN.
+constexpr double MIN_SCREENING_ENERGY_EV = 1e-10;
+
+//! Whether "Elastic Coulomb / Born" elastic scattering can be simulated with screening energy
+//! `screeningEnergy` [eV]: its magnitude is at least MIN_SCREENING_ENERGY_EV.
+constexpr bool CoulombScreeningUsable(double screeningEnergy)
+{
+  return screeningEnergy >= MIN_SCREENING_ENERGY_EV || screeningEnergy <= -MIN_SCREENING_ENERGY_EV;
+}
+
 } // namespace zolt::run
 
 #endif

@@ -239,6 +239,11 @@ bool ReadSettingsFile()
     FiniteOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j]);
     WithinBoundOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j], run::ColumnBound(j));
   }
+  // The screening energy the run dialog refuses with "Elastic Coulomb / Born" scattering.
+  double& screening = run::runTable[1][run::COL_SCREENING_ENERGY];
+  if (int(run::runTable[1][run::COL_ANGULAR_SCATTERING_MODEL]) / 10 == 2 &&
+      !run::CoulombScreeningUsable(screening))
+    screening = DEFAULT_CONDITIONS[run::COL_SCREENING_ENERGY];
   for (int k = 1; k <= RUN_CONTROL_COUNT; ++k) {
     runControl[k] = group5[run::CONDITION_COUNT + k - 1];
     FiniteOrDefault(runControl[k], DEFAULT_RUN_CONTROL[k]);

@@ -141,7 +141,7 @@ TEST(RunDialogLogic, ModelRules)
 
 TEST(RunDialogLogic, ScreenedCoulombNeedsAScreeningEnergy)
 {
-  const double least = engine::MIN_SCREENING_ENERGY_EV;
+  const double least = run::MIN_SCREENING_ENERGY_EV;
   const struct
   {
     const char* name;

@@ -389,13 +389,13 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
     EngineState& s = FreshState();
     std::int32_t status = 0;
     SimulateRunChunk(s, rng, 1, 0.25, MODE_NEW_RUN, status);
-    EXPECT_EQ(s.flags.elasticModel, model == 21 && CoulombScreeningUsable(screening) ? 2 : 1);
+    EXPECT_EQ(s.flags.elasticModel, model == 21 && run::CoulombScreeningUsable(screening) ? 2 : 1);
     return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
   };
   const std::vector<double> isotropic = results_of(11, 0.0);
   for (const double q : isotropic)
     ASSERT_FALSE(std::isnan(q));
-  const double below = 0.9 * MIN_SCREENING_ENERGY_EV;
+  const double below = 0.9 * run::MIN_SCREENING_ENERGY_EV;
   for (const double screening : { 0.0, -0.0, below, -below, 1e-300, std::nan("") }) {
     SCOPED_TRACE(screening);
     const std::vector<double> unscreened = results_of(21, screening);
@@ -405,7 +405,7 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
       EXPECT_EQ(unscreened[q], isotropic[q]) << q;
     }
   }
-  for (const double screening : { 27.211386245988, MIN_SCREENING_ENERGY_EV, -0.5 })
+  for (const double screening : { 27.211386245988, run::MIN_SCREENING_ENERGY_EV, -0.5 })
     EXPECT_NE(results_of(21, screening)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
       << "screening " << screening << ": the Coulomb model";
 }

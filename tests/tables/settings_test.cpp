@@ -478,6 +478,29 @@ TEST_F(SettingsTest, ValuesTheRunDialogRefusesTakeTheirDefaults)
   }
 }
 
+TEST_F(SettingsTest, AScreeningEnergyTheCoulombModelCannotUseTakesItsDefault)
+{
+  const struct
+  {
+    const char* screening;
+    const char* scattering;
+    double expected;
+  } cases[] = {
+    { "0", "21", 27.211386245988 },      { "1e-11", "22", 27.211386245988 },
+    { "-1e-11", "21", 27.211386245988 }, { "1e-10", "21", 1e-10 },
+    { "-0.5", "21", -0.5 },              { "0", "11", 0 }, // unused without the Coulomb model
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.screening) + " with scattering " + c.scattering);
+    WriteSettingsFile(std::string("xs.dat\nout.dat\n0 2 1 1 1 1 0 0 0\n10 2 100 500 1 1\n") +
+                      "100 0 0 90 300 0 0 1e18 " + c.screening + " 15 " + c.scattering +
+                      " 1 1 400 1 20 1000 200 4 0\n0.5 60 1 1 0 0 0 0 0 0\n");
+    LoadSettings();
+    EXPECT_EQ(outputFormat, 2) << "no full defaults";
+    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], c.expected);
+  }
+}
+
 TEST_F(SettingsTest, AWorkingDirectoryThatCannotBeWrittenStillStarts)
 {
   // /proc refuses new files even to root.
