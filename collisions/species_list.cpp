@@ -276,6 +276,9 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
       outcome.runListCleared = true;
       return outcome;
     }
+    // A failed reading is rolled back whole: the notes of a loaded species would otherwise name
+    // a file that gave it nothing, in the output file's collision data among others.
+    const SpeciesRecord record_before = species[slot];
     if (slot > species_before) {
       // A slot beyond the loaded species may hold what a failed reading left there.
       species[slot].speciesNotes.Blank();
@@ -288,6 +291,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
       outcome.messages.insert(outcome.messages.end(), shown.begin(), shown.end());
       collisionCount = collisions_before;
       speciesCount = species_before;
+      species[slot] = record_before;
       return outcome;
     }
     for (int k = collisions_before + 1; k <= collisionCount; ++k) {

@@ -260,12 +260,14 @@ TEST_F(SpeciesListTest, ReadingAFileAgainAfterAnotherIsADuplicate)
   ASSERT_TRUE(read(test::WriteTestFile("b.txt", Block("ATTACHMENT", "O2"))).messages.empty());
   ASSERT_EQ(collisionCount, 4);
   run::runCount = 5;
+  const std::string notes_before(species[1].speciesNotes.Trimmed());
   const std::vector<DialogMessage> refused = { { "Error", "Same collision(s) already loaded" } };
   EXPECT_EQ(read(a).messages, refused);
   EXPECT_EQ(read(test::WriteTestFile("copy_of_a.txt", kArN2)).messages, refused);
   EXPECT_EQ(collisionCount, 4);
   EXPECT_EQ(speciesCount, 3);
   EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(species[1].speciesNotes.Trimmed(), notes_before) << "names no refused file";
 }
 
 // A species name holds 64 characters: a longer name in the file is listed cut, and loading it
