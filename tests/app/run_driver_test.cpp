@@ -301,7 +301,8 @@ TEST_F(RunDriverTest, BeamRunShowsItsInjectionEnergyInEv)
     EXPECT_EQ(script::Text(MAIN_DIALOG, ID_FIELD_VALUE), "50.000");
   });
   RunTest::Chunks(2);
-  script::Check([] { EXPECT_EQ(RunLines(), std::vector<std::string>{ "R1    Beam 50.0 eV    2.00 eV" }); });
+  script::Check(
+    [] { EXPECT_EQ(RunLines(), std::vector<std::string>{ "R1    Beam 50.0 eV    2.00 eV" }); });
   ExitAndRun();
 }
 

@@ -182,7 +182,8 @@ TEST_F(TrendsWindowTest, RunAtZeroTdKeepsItsPlaceAndLeavesTheFiniteRunsInView)
     testing::SimulateRun(i, fields[i - 1], 1);
   ASSERT_FALSE(std::isfinite(run::resultTable[1][11])) << "the case this test is about";
   testing::SelectRuns({ 1, 2, 3 });
-  for (const int group : { plot::GROUP_MEAN_ENERGY, plot::GROUP_MOBILITY, plot::GROUP_POWER_RESIDUE }) {
+  for (const int group :
+       { plot::GROUP_MEAN_ENERGY, plot::GROUP_MOBILITY, plot::GROUP_POWER_RESIDUE }) {
     script::Choose(DIALOG, ID_TREND_GROUP, group);
     script::Check([group] {
       SCOPED_TRACE(group);
