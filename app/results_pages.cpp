@@ -14,22 +14,26 @@ constexpr const char* PERCENT_FORMAT = "(f12.3)"; //!< errors in percent of the 
 constexpr const char* MOLE_FRACTION_PREFIX = "Mole fraction ";
 constexpr std::size_t SPECIES_NAME_SHOWN = 50; //!< characters of a species name in its row
 
-//! The error column of the transport and rate pages. On the transport page the error is taken
-//! relative to the magnitude of the value, on the rate pages to the value itself.
-std::string ErrorText(double value, double error, int percent, bool magnitude)
+//! The error column of the transport and rate pages; in percent, of the magnitude of the
+//! value (a negative rate of a runaway run has a positive error like any other).
+std::string ErrorText(double value, double error, int percent)
 {
   if (percent != 1)
     return text::IDoubleToString(error, VALUE_FORMAT);
-  const double base = magnitude ? std::fabs(value) : value;
-  return text::IDoubleToString(100.0 * error / (base + 1e-30), PERCENT_FORMAT);
+  return text::IDoubleToString(100.0 * error / (std::fabs(value) + 1e-30), PERCENT_FORMAT);
 }
 
 void ConditionRows(int r, std::vector<ResultsRow>& rows)
 {
-  for (int column = 1; column <= run::CONDITION_COUNT; ++column)
-    if (!run::parameterLabels[column].IsBlank())
-      rows.push_back(
-        { run::parameterLabels[column].Trimmed(), run::runTable[r][column], false, {} });
+  const bool beam = tables::BeamProcessLoaded();
+  for (int column = 1; column <= run::CONDITION_COUNT; ++column) {
+    if (run::parameterLabels[column].IsBlank())
+      continue;
+    const std::string label = beam && column == run::COL_ELECTRIC_FIELD_N
+                                ? std::string(run::BEAM_ENERGY_LABEL)
+                                : run::parameterLabels[column].Trimmed();
+    rows.push_back({ label, run::runTable[r][column], false, {} });
+  }
   const int species = tables::LoadedSpeciesCount();
   if (species < 2)
     return;
@@ -53,7 +57,7 @@ void TransportRows(int r,
     rows.push_back({ run::resultLabels[q].Trimmed(),
                      value,
                      true,
-                     ErrorText(value, results[q + run::ERROR_OFFSET], percent, true) });
+                     ErrorText(value, results[q + run::ERROR_OFFSET], percent) });
   }
 }
 
@@ -71,7 +75,7 @@ void RateRows(int r, bool inverse, int percent, std::vector<ResultsRow>& rows)
     rows.push_back({ (inverse ? process.collisionOutputLabel : process.collisionLabel).Trimmed(),
                      value,
                      true,
-                     ErrorText(value, table[r][p][2], percent, false) });
+                     ErrorText(value, table[r][p][2], percent) });
   }
 }
 

@@ -49,8 +49,8 @@ using ResultRowFlags = std::int32_t[run::RESULT_QUANTITIES + 1];
 //! Flags each quantity that has a label and is non-zero in at least one selected run.
 void ComputeResultRowFlags(ResultRowFlags& rowFlags);
 
-//! The rows of `page` for run `r`; errors in percent of the value when `percent` is 1. Any
-//! other page has no rows.
+//! The rows of `page` for run `r`; errors in percent of the value's magnitude when `percent`
+//! is 1. Any other page has no rows.
 std::vector<ResultsRow> ResultsPageRows(int page,
                                         int r,
                                         const ResultRowFlags& rowFlags,

@@ -8,6 +8,7 @@
 #include "engine/chunk_stop.h"
 #include "kit/background_work.h"
 #include "kit/kit.h"
+#include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/truncation.h"
 
@@ -53,6 +54,16 @@ constexpr int PANEL_SHOWN[] = {
   ID_RUN_PROGRESS,
   ID_STOP,
 };
+
+//! The panel's results of the run: blank from its start until its first chunk has ended.
+constexpr int PANEL_RESULTS[] = {
+  ID_ENERGY_VALUE, ID_ENERGY_ERROR,  ID_POWER_VALUE,
+  ID_POWER_ERROR,  ID_LARGEST_ERROR, ID_LARGEST_ERROR_DIFFUSION,
+};
+
+//! Captions of the panel's first condition: E/N, or the beam energy with a beam process.
+constexpr const char* FIELD_CAPTION = "Electric field / N (Td)";
+constexpr const char* BEAM_ENERGY_CAPTION = "Injection energy (eV)";
 
 ChunkFunction& Chunk()
 {
@@ -123,7 +134,6 @@ bool ExecuteRun(int i, BatchState& b)
   WDialogPutProgressBar(ID_BATCH_PROGRESS, b.started);
   ++b.started;
   WDialogRangeProgressBar(ID_RUN_PROGRESS, 1, RUN_BAR_STEPS);
-  WDialogShow();
 
   std::int32_t mode = b.batch.firstMode;
   lastExecutedRun = i;
@@ -132,6 +142,19 @@ bool ExecuteRun(int i, BatchState& b)
   bool stopped = false;
   const double* row = run::resultTable[i];
   const bool clock = ClockCounts(b.batch.hold, b.targets.runTimeLimit);
+
+  // Until its first chunk ends, the panel shows this run's conditions and none of the
+  // results of the run before it.
+  WDialogPutDouble(ID_FIELD_VALUE, run::runTable[i][run::COL_ELECTRIC_FIELD_N]);
+  for (const int id : PANEL_RESULTS)
+    WDialogPutString(id, "");
+  WDialogPutProgressBar(ID_RUN_PROGRESS, RunBarValue(p.progress));
+  if (clock)
+    WDialogPutString(
+      ID_TIME_REMAINING,
+      TimeRemainingText(b.started, b.batch.runs, p.progress, ElapsedMs(run_start, b.startMs)));
+  WDialogShow();
+
   // The run-time limit ends the chunk that reaches it, and then the run by [3].
   const engine::SteadyTime deadline = clock && b.targets.runTimeLimit > 0
                                         ? engine::DeadlineAfterSeconds(b.targets.runTimeLimit)
@@ -292,6 +315,8 @@ void ExecuteRunBatch(const RunBatch& batch, const StopTargets& targets)
   KitSelectWindow(0);
   WDialogSelect(MAIN_DIALOG);
   ShowRunningPanel(1);
+  WDialogPutString(ID_FIELD_CAPTION,
+                   tables::BeamProcessLoaded() ? BEAM_ENERGY_CAPTION : FIELD_CAPTION);
   WDialogFieldState(ID_BATCH_PROGRESS, batch.runs == 1 ? FieldHidden : FieldEnabled);
   const bool no_estimate =
     targets.targetErrorPercent == 0 || targets.runTimeLimit == 0 || batch.hold;

@@ -120,6 +120,16 @@ inline int LoadedProcessCount()
   return std::clamp(collisionCount, 0, MAX_PROCESSES);
 }
 
+//! True when a beam process is loaded: the first condition of a run is then the beam
+//! injection energy [eV], not E/N.
+inline bool BeamProcessLoaded()
+{
+  for (int k = 1; k <= LoadedProcessCount(); ++k)
+    if (collisions[k].collisionKind == KIND_BEAM)
+      return true;
+  return false;
+}
+
 } // namespace zolt::tables
 
 #endif

@@ -182,8 +182,11 @@ void FormatRunListLine(int i)
   PutAt(line, 2, std::string(text::TrimBlanks(text::FormatInteger(i, "(I3)"))));
 
   const double field = runTable[i][COL_ELECTRIC_FIELD_N];
-  PutAt(line, 7, text::FormatRealTrimmed(field, ElectricFieldDescriptor(field)));
-  line += " Td";
+  const bool beam = tables::BeamProcessLoaded();
+  PutAt(line,
+        7,
+        (beam ? "Beam " : "") + text::FormatRealTrimmed(field, ElectricFieldDescriptor(field)));
+  line += beam ? " eV" : " Td";
 
   const int status = LoadInteger(resultTable[i][RQ_STATUS]);
   switch (status) {

@@ -25,6 +25,9 @@ constexpr int VDF_COMPONENTS = 4;     //!< velocity, L, T, X
 //! Gas density N of the simulation: 1e23 m-3 as a single-precision constant.
 constexpr double referenceDensity = double(1e23f); //!< [m-3]
 
+//! What the first condition column is while a beam process is loaded, in place of its label.
+constexpr const char* BEAM_ENERGY_LABEL = "Beam injection energy (eV)";
+
 // ---- Column numbers ----------------------------------------------------------------------
 
 //! Columns of RunTable (1..20; mole fractions from MOLE_FRACTION_COLUMN + 1).
@@ -185,7 +188,8 @@ inline int LoadedRunCount()
 void PutRunConditions(int i, const RunConditions& c);
 //! Reads slot i back (integer columns truncated toward zero).
 void GetRunConditions(int i, RunConditions& c);
-//! Rebuilds runListLines[i] from the conditions, mean energy and status of slot i.
+//! Rebuilds runListLines[i] from the conditions, mean energy and status of slot i; while a
+//! beam process is loaded the first condition reads as the beam energy in eV.
 void FormatRunListLine(int i);
 //! Opens slot i (1 <= i <= runCount) for a new run. Returns false and changes nothing when
 //! the table is full (or i is outside 1..runCount).

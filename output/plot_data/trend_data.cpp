@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "output/plot_data/plot_sets.h"
 #include "tables/collision_tables.h"
@@ -59,6 +60,12 @@ void SetValue(int group, int source, int i, double& value, double& error)
     value = run::resultTable[i][source];
     error = run::resultTable[i][source + run::ERROR_OFFSET];
   }
+}
+
+//! `end` when finite, else `value`: an infinite standard error stretches no range.
+float FiniteOr(float end, float value)
+{
+  return std::isfinite(end) ? end : value;
 }
 
 } // namespace
@@ -176,19 +183,29 @@ TrendPlot ComputeTrendPlot(int group, int axis, const TrendFlags& flags, float e
     }
   }
   for (int k = 0; k < plot.PointCount(); ++k) {
-    const float lo = plot.x[k] - e * plot.xse[k], hi = plot.x[k] + e * plot.xse[k];
+    // A point that cannot be drawn takes no part in the ranges: one infinite value would
+    // leave no finite range for the points of the other runs.
+    if (!std::isfinite(plot.x[k]))
+      continue;
+    const float lo = FiniteOr(plot.x[k] - e * plot.xse[k], plot.x[k]);
+    const float hi = FiniteOr(plot.x[k] + e * plot.xse[k], plot.x[k]);
     if (lo > 0)
-      plot.xmin = std::min(plot.xmin, lo);
+      plot.xminPos = std::min(plot.xminPos, lo);
+    plot.xminAll = std::min(plot.xminAll, lo);
     plot.xmax = std::max(plot.xmax, hi);
     for (std::size_t s = 0; s < sets.size(); ++s) {
-      const float ylo = plot.y[s][k] - e * plot.se[s][k], yhi = plot.y[s][k] + e * plot.se[s][k];
+      const float y = plot.y[s][k];
+      if (!std::isfinite(y))
+        continue;
+      const float ylo = FiniteOr(y - e * plot.se[s][k], y);
+      const float yhi = FiniteOr(y + e * plot.se[s][k], y);
       // A positive value whose bar reaches zero or below still sits on a logarithmic axis
       // (its bar is cut there); without it, values of that kind alone (a power residue near
       // 0) would leave no lower end and an empty plot.
       if (ylo > POSITIVE_FLOOR)
         plot.yminPos = std::min(plot.yminPos, ylo);
-      else if (plot.y[s][k] > POSITIVE_FLOOR)
-        plot.yminPos = std::min(plot.yminPos, plot.y[s][k]);
+      else if (y > POSITIVE_FLOOR)
+        plot.yminPos = std::min(plot.yminPos, y);
       plot.yminAll = std::min(plot.yminAll, ylo);
       plot.ymax = std::max(plot.ymax, yhi);
     }
@@ -198,17 +215,18 @@ TrendPlot ComputeTrendPlot(int group, int axis, const TrendFlags& flags, float e
 
 PlotRange InitialRange(const TrendPlot& plot)
 {
-  return { plot.xmin, plot.yminPos, plot.xmax, plot.ymax };
+  return { plot.xminPos, plot.yminPos, plot.xmax, plot.ymax };
 }
 
 void ApplyTrendRangeRules(const TrendPlot& plot, PlotRange& r, bool logX, bool logY)
 {
-  ApplyAxisRule(r.x1, r.x2, logX, plot.xmin, plot.xmin, plot.xmax);
+  ApplyAxisRule(r.x1, r.x2, logX, plot.xminAll, plot.xminPos, plot.xmax);
   ApplyAxisRule(r.y1, r.y2, logY, plot.yminAll < 0 ? plot.yminAll : 0.0f, plot.yminPos, plot.ymax);
 }
 
 ErrorBars TrendErrorBars(const TrendPlot& plot, int set, float e, bool logY)
 {
+  constexpr float NO_BAR = std::numeric_limits<float>::quiet_NaN();
   ErrorBars bars;
   const int K = plot.PointCount();
   for (int k = 0; k < K; ++k) {
@@ -221,6 +239,11 @@ ErrorBars TrendErrorBars(const TrendPlot& plot, int set, float e, bool logY)
   const std::vector<float>& y = plot.y[set - 1];
   const std::vector<float>& se = plot.se[set - 1];
   for (int k = 0; k < K; ++k) {
+    if (!std::isfinite(plot.x[k]) || !std::isfinite(y[k])) {
+      bars.ylo.push_back(NO_BAR);
+      bars.yhi.push_back(NO_BAR);
+      continue;
+    }
     float hi = y[k] + e * se[k];
     float lo = 2 * y[k] - hi;
     if (logY) {

@@ -60,7 +60,10 @@ struct TrendPlot
   std::vector<float> x, xse;           //!< [k] the selected runs' X and its standard error
   std::vector<std::vector<float>> y, se; //!< [s][k] the S sets' values and standard errors
   std::vector<std::string> names;        //!< the S set names
-  float xmin = 1e30f, xmax = -1e30f, yminPos = 1e30f, yminAll = 1e30f, ymax = -1e30f;
+  //! Extents of the finite values and error-bar ends: the lowest X end above 0 (for a
+  //! logarithmic axis) and of all, the highest; the same of Y, its lowest end above 1e-30.
+  float xminPos = 1e30f, xminAll = 1e30f, xmax = -1e30f;
+  float yminPos = 1e30f, yminAll = 1e30f, ymax = -1e30f;
 
   int PointCount() const { return static_cast<int>(x.size()); }
   int SetCount() const { return static_cast<int>(names.size()); }
@@ -85,19 +88,23 @@ TrendFlags EvaluateTrendFlags();
 std::vector<TrendSetSpec> TrendSets(int group, const TrendFlags& flags);
 
 //! Points, sets and extents of the selected runs; the extents include `errorBarFactor`
-//! standard errors either side of every value.
+//! standard errors either side of every value. A point whose X or value is not finite (a run
+//! at 0 Td has an infinite mobility) is left out of the extents, as are error-bar ends that
+//! are not finite.
 TrendPlot ComputeTrendPlot(int group, int axis, const TrendFlags& flags, float errorBarFactor);
 
-//! (xmin, yminPos, xmax, ymax).
+//! (xminPos, yminPos, xmax, ymax).
 PlotRange InitialRange(const TrendPlot& plot);
 
-//! The range rules: a linear X axis starts at xmin, a linear Y axis at 0 or a negative lowest
-//! error-bar end, a logarithmic axis ends at the data's maximum; the other ends are clamped to
-//! the extents.
+//! The range rules: a linear X axis starts at the lowest X end (0 and below included), a
+//! linear Y axis at 0 or a negative lowest error-bar end, a logarithmic axis ends at the
+//! data's maximum and starts no lower than its lowest positive end; the other ends are
+//! clamped to the extents.
 void ApplyTrendRangeRules(const TrendPlot& plot, PlotRange& r, bool logX, bool logY);
 
 //! The error bars of set `set` (from 1) at `errorBarFactor` standard errors; on a logarithmic
-//! Y axis no bar of a value reaches past 1e-20 of it toward zero.
+//! Y axis no bar of a value reaches past 1e-20 of it toward zero. A point whose X or value is
+//! not finite has no bar (its ends are not numbers).
 ErrorBars TrendErrorBars(const TrendPlot& plot, int set, float errorBarFactor, bool logY);
 
 } // namespace zolt::plot

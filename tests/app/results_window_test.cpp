@@ -268,6 +268,32 @@ TEST_F(ResultsWindowTest, ConditionsPageListsTheTwentyConditionsAndTheMixtureOfS
   }
 }
 
+// With a beam process loaded, the title and the first condition read as the beam injection
+// energy in eV.
+TEST_F(ResultsWindowTest, BeamRunNamesItsInjectionEnergyInEv)
+{
+  StartWith([] {
+    LoadRuns(1, 1);
+    tables::collisionCount = 2;
+    tables::collisions[2] = tables::collisions[1];
+    tables::collisions[2].collisionKind = tables::KIND_BEAM;
+    RefillCollisionList();
+    run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 50.0;
+    run::FormatRunListLine(1);
+    RefillRunList();
+  });
+  OpenResults({ 1 });
+  script::Choose(RESULTS_DIALOG, ID_PAGE_LIST, PAGE_CONDITIONS);
+  script::Check([] {
+    EXPECT_EQ(script::WindowTitleOf(DATA_WINDOW), "R1    Beam 50.0 eV    1.00 eV");
+    EXPECT_EQ(Cell(1, 1), "Beam injection energy (eV)");
+    EXPECT_EQ(Cell(2, 1), "50.000");
+    EXPECT_EQ(Cell(1, 2), "Angular frequency /N (m3.rad/s)");
+  });
+  CloseResults();
+  ExitAndRun();
+}
+
 TEST_F(ResultsWindowTest, ErrorColumnInPercentOfTheValueOrAbsolute)
 {
   StartWith([] {
@@ -278,13 +304,19 @@ TEST_F(ResultsWindowTest, ErrorColumnInPercentOfTheValueOrAbsolute)
     RefillCollisionList();
     run::resultTable[1][run::RQ_MEAN_ENERGY] = -10.0;
     run::resultTable[1][run::RQ_MEAN_ENERGY + run::ERROR_OFFSET] = 0.5;
+    // Negative rates, as of a runaway run.
+    run::rateCoefficients[1][1][1] = -4.0;
+    run::rateCoefficients[1][1][2] = 0.2;
     run::inverseRates[1][1][1] = -2.0;
     run::inverseRates[1][1][2] = 0.1;
   });
   OpenResults({ 1 });
-  script::Check([] { EXPECT_EQ(Cell(3, 1), "5.000") << "relative to the magnitude"; });
+  // In percent of the magnitude on every page.
+  script::Check([] { EXPECT_EQ(Cell(3, 1), "5.000"); });
+  script::Choose(RESULTS_DIALOG, ID_PAGE_LIST, PAGE_RATES);
+  script::Check([] { EXPECT_EQ(Cell(3, 1), "5.000"); });
   script::Choose(RESULTS_DIALOG, ID_PAGE_LIST, PAGE_INVERSE_RATES);
-  script::Check([] { EXPECT_EQ(Cell(3, 1), "-5.000") << "relative to the signed value"; });
+  script::Check([] { EXPECT_EQ(Cell(3, 1), "5.000"); });
   script::Tick(RESULTS_DIALOG, ID_ERROR_PERCENT, 0);
   script::Check([] { EXPECT_EQ(Cell(3, 1), "0.10000"); });
   script::Choose(RESULTS_DIALOG, ID_PAGE_LIST, PAGE_TRANSPORT);

@@ -234,6 +234,78 @@ TEST_F(RunDriverTest, SingleRunEndsByTheCriterion)
   ExitAndRun();
 }
 
+//! What the running panel shows: E/N, mean energy and power residue with their errors, the
+//! largest errors, the run's progress bar and the time remaining.
+struct PanelView
+{
+  std::vector<std::string> texts;
+  int runBar = 0;
+
+  static PanelView Now()
+  {
+    PanelView v;
+    for (const int id : { ID_FIELD_VALUE, ID_ENERGY_VALUE, ID_ENERGY_ERROR, ID_POWER_VALUE,
+                          ID_POWER_ERROR, ID_LARGEST_ERROR, ID_LARGEST_ERROR_DIFFUSION,
+                          ID_TIME_REMAINING })
+      v.texts.push_back(script::Text(MAIN_DIALOG, id));
+    v.runBar = script::Progress(MAIN_DIALOG, ID_RUN_PROGRESS);
+    return v;
+  }
+};
+
+// A run at 5 Td ends by the criterion; while the first chunk of the next one, at 100 Td, runs,
+// the panel shows 100 Td and no results: none of the 5 Td run's.
+TEST_F(RunDriverTest, PanelShowsTheRunningRunAndNoResultsUntilItsFirstChunkEnds)
+{
+  std::vector<PanelView> at_new_run;
+  engine_.atChunkStart = [&](const testing::FakeEngine::Call& c) {
+    if (c.mode == 1)
+      at_new_run.push_back(PanelView::Now());
+  };
+  StartWith([] { testing::FakeSpecies(1); });
+  for (const char* field : { "5", "100" }) {
+    script::Click(MAIN_DIALOG, ID_NEW_RUN);
+    script::Type(PAGE_MAIN, ID_FIELD_N, field);
+    ConfirmRunDialog(0);
+    RunTest::Chunks(2);
+  }
+  script::Check([&] {
+    ASSERT_EQ(at_new_run.size(), 2u);
+    EXPECT_EQ(at_new_run[1].texts,
+              (std::vector<std::string>{ "100.00", "", "", "", "", "", "", NO_TIME_ESTIMATE }));
+    EXPECT_EQ(at_new_run[1].runBar, 0);
+    EXPECT_EQ(at_new_run[0].texts[0], "5.0000");
+    // After its chunks the panel shows the run's results.
+    const PanelView end = PanelView::Now();
+    EXPECT_EQ(end.texts[0], "100.00");
+    EXPECT_EQ(end.texts[1], "3.00000");
+    EXPECT_EQ(end.runBar, 1000);
+  });
+  ExitAndRun();
+}
+
+// With a beam process loaded the first condition is the beam injection energy in eV.
+TEST_F(RunDriverTest, BeamRunShowsItsInjectionEnergyInEv)
+{
+  StartWith([] {
+    testing::FakeSpecies(1);
+    tables::collisionCount = 2;
+    tables::collisions[2] = tables::collisions[1];
+    tables::collisions[2].collisionKind = tables::KIND_BEAM;
+  });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Type(PAGE_MAIN, ID_FIELD_N, "50");
+  ConfirmRunDialog(0);
+  script::Check([] {
+    EXPECT_EQ(script::Text(MAIN_DIALOG, ID_FIELD_CAPTION), "Injection energy (eV)");
+    EXPECT_EQ(script::Text(MAIN_DIALOG, ID_FIELD_VALUE), "50.000");
+  });
+  RunTest::Chunks(2);
+  script::Check(
+    [] { EXPECT_EQ(RunLines(), std::vector<std::string>{ "R1    Beam 50.0 eV    2.00 eV" }); });
+  ExitAndRun();
+}
+
 TEST_F(RunDriverTest, SeriesOfThreeRunsWithBothProgressBars)
 {
   StartWith([] { testing::FakeSpecies(1); });

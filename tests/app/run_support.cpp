@@ -58,6 +58,8 @@ void FakeRuns(int n)
 void FakeEngine::Install()
 {
   SetChunkFunction([this](std::int32_t run, double, std::int32_t mode, std::int32_t& status) {
+    if (atChunkStart)
+      atChunkStart({ run, mode });
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (untilStopDue && !engine::ChunkStopDue(true) &&
            std::chrono::steady_clock::now() < give_up)

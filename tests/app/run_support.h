@@ -41,6 +41,9 @@ struct FakeEngine
   //! A chunk lasts until the engine's stop is due (a stop request or the deadline), as a
   //! chunk that would not end by itself (it gives up after 30 s).
   bool untilStopDue = false;
+  //! Called as each chunk starts, on the driver's worker thread while the main thread waits
+  //! for it: what the windows show during the chunk.
+  std::function<void(const Call&)> atChunkStart;
   //! Installs it as the driver's chunk function (removed by Uninstall).
   void Install();
   static void Uninstall();

@@ -215,6 +215,36 @@ TEST(RunListLineTest, FollowsTheLayoutForEveryStatusAndRange)
   }
 }
 
+// With a beam process loaded the first condition is the beam injection energy in eV.
+TEST(RunListLineTest, BeamRunShowsItsInjectionEnergyInEv)
+{
+  const int saved_processes = tables::collisionCount;
+  tables::collisionCount = 2;
+  tables::collisions[1].collisionKind = tables::KIND_ELASTIC;
+  tables::collisions[2].collisionKind = tables::KIND_BEAM;
+  const struct
+  {
+    double status;
+    const char* expected;
+  } cases[] = {
+    { 0, "R1    Beam 50.0 eV    3.21 eV" },
+    { 2, "R1    Beam 50.0 eV   Not yet relaxed" },
+    { -1, "R1    Beam 50.0 eV    3.21 eV   Data extrap" },
+  };
+  for (const auto& c : cases) {
+    runTable[1][COL_ELECTRIC_FIELD_N] = 50.0;
+    resultTable[1][RQ_MEAN_ENERGY] = 3.21;
+    resultTable[1][RQ_STATUS] = c.status;
+    FormatRunListLine(1);
+    EXPECT_EQ(runListLines[1].Trimmed(), c.expected);
+  }
+  runTable[1][COL_ELECTRIC_FIELD_N] = 0.0;
+  resultTable[1][RQ_MEAN_ENERGY] = 0.0;
+  resultTable[1][RQ_STATUS] = 0.0;
+  tables::collisions[2].collisionKind = tables::KIND_ELASTIC;
+  tables::collisionCount = saved_processes;
+}
+
 // ---- Insert and delete -------------------------------------------------------------------
 
 // Every slot k of runs 1..5 is filled with values that say where they came from (k * 1000 +

@@ -2,12 +2,15 @@
 // takes without drawing, the flags kept from the opening, and the error-bar factor.
 #include "output/plot_trends.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "kit/graphics.h"
 #include "kit/kit.h"
 #include "kit/kit_model.h"
 #include "kit/kit_script.h"
+#include "output/plot_data/trend_data.h"
 #include "output/plot_frame.h"
 #include "plot_support.h"
 #include "tables/run_tables.h"
@@ -163,6 +166,38 @@ TEST_F(TrendsWindowTest, ErrorBarFactorDrawsWithoutNewExtents)
     EXPECT_EQ(bars.arrays[1], bars.arrays[3]);
     EXPECT_EQ(Named(LastDrawing(), "KitPlotLines").at(0).arrays[0], (std::vector<float>{ 1, 2 }));
   });
+  script::Click(DIALOG, ID_PLOT_OK);
+  RunWindow();
+}
+
+// The ramp model at 0, 5 and 10 Td on the program's engine: the 0 Td run's mobility and power
+// residue are infinite. The linear X axis starts at 0, and each group's Y axis fits the finite
+// values of the other two runs.
+TEST_F(TrendsWindowTest, RunAtZeroTdKeepsItsPlaceAndLeavesTheFiniteRunsInView)
+{
+  ASSERT_TRUE(testing::LoadGas(testing::ExamplePath("ramp_model.txt"), "Ramp"));
+  testing::MakeRuns(3);
+  const double fields[] = { 0, 5, 10 };
+  for (int i = 1; i <= 3; ++i)
+    testing::SimulateRun(i, fields[i - 1], 1);
+  ASSERT_FALSE(std::isfinite(run::resultTable[1][11])) << "the case this test is about";
+  testing::SelectRuns({ 1, 2, 3 });
+  for (const int group :
+       { plot::GROUP_MEAN_ENERGY, plot::GROUP_MOBILITY, plot::GROUP_POWER_RESIDUE }) {
+    script::Choose(DIALOG, ID_TREND_GROUP, group);
+    script::Check([group] {
+      SCOPED_TRACE(group);
+      const plot::PlotRange r = LastUnits();
+      EXPECT_EQ(r.x1, 0.0f);
+      EXPECT_EQ(r.x2, 10.0f);
+      ASSERT_TRUE(std::isfinite(r.y1) && std::isfinite(r.y2));
+      const std::vector<float> y = Named(LastDrawing(), "KitPlotLines").at(0).arrays[1];
+      for (const int k : { 1, 2 }) {
+        EXPECT_GE(y[k], r.y1) << "run " << k + 1;
+        EXPECT_LE(y[k], r.y2) << "run " << k + 1;
+      }
+    });
+  }
   script::Click(DIALOG, ID_PLOT_OK);
   RunWindow();
 }

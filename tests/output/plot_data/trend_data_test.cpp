@@ -2,6 +2,8 @@
 // points against each axis, extents with error bars, range rules and the logarithmic clamp.
 #include "output/plot_data/trend_data.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,7 +167,7 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
   ASSERT_EQ(byRun.SetCount(), 3);
   EXPECT_EQ(byRun.y[1], (std::vector<float>{ 4, 10 }));
   // Extents take three standard errors either side: values 2 +- 0.6 .. 10 +- 1.5; kT T is 0.
-  EXPECT_EQ(byRun.xmin, 2.0f);
+  EXPECT_EQ(byRun.xminPos, 2.0f);
   EXPECT_EQ(byRun.xmax, 5.0f);
   EXPECT_FLOAT_EQ(byRun.yminPos, 2.0f - 3 * 0.2f);
   EXPECT_EQ(byRun.yminAll, 0.0f);
@@ -175,7 +177,7 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
   EXPECT_EQ(byField.x, (std::vector<float>{ 20, 50 }));
   // Mean energy: its standard error makes slanted bars and widens the X extents.
   const TrendPlot byEnergy = ComputeTrendPlot(GROUP_MEAN_ENERGY, AXIS_MEAN_ENERGY, dc, 3);
-  EXPECT_FLOAT_EQ(byEnergy.xmin, 2.0f - 3 * 0.2f);
+  EXPECT_FLOAT_EQ(byEnergy.xminPos, 2.0f - 3 * 0.2f);
   EXPECT_FLOAT_EQ(byEnergy.xmax, 5.0f + 3 * 0.5f);
   const ErrorBars bars = TrendErrorBars(byEnergy, 2, 3, false);
   EXPECT_FLOAT_EQ(bars.xlo[0], 2.0f - 0.6f);
@@ -185,7 +187,7 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
 
   // A factor of 0: bars of zero length, and extents of the values alone.
   const TrendPlot bare = ComputeTrendPlot(GROUP_MEAN_ENERGY, AXIS_MEAN_ENERGY, dc, 0);
-  EXPECT_EQ(bare.xmin, 2.0f);
+  EXPECT_EQ(bare.xminPos, 2.0f);
   EXPECT_EQ(bare.ymax, 10.0f);
   const ErrorBars none = TrendErrorBars(bare, 1, 0, false);
   EXPECT_EQ(none.xlo, none.xhi);
@@ -196,7 +198,7 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
   const TrendPlot empty = ComputeTrendPlot(GROUP_MEAN_ENERGY, AXIS_ELECTRIC_FIELD, dc, 3);
   EXPECT_EQ(empty.names, (Strings{ "Total", "kT L", "kT T" }));
   EXPECT_EQ(empty.PointCount(), 0);
-  EXPECT_EQ(empty.xmin, 1e30f);
+  EXPECT_EQ(empty.xminPos, 1e30f);
   EXPECT_EQ(empty.ymax, -1e30f);
 }
 
@@ -257,6 +259,85 @@ TEST_F(TrendDataTest, LogarithmicBarsStopAtATwentiethPowerOfTheirValue)
   EXPECT_FLOAT_EQ(log.yhi[0], 1e-15f + 3e-14f);
   EXPECT_EQ(log.yhi[1], 1e-20f * -1e-16f);
   EXPECT_FLOAT_EQ(log.ylo[1], -1e-16f - 3e-15f);
+}
+
+// A linear X axis covers every field, 0 and negative ones included; a logarithmic one starts
+// at the lowest positive end.
+TEST_F(TrendDataTest, LinearXCoversFieldsAtZeroAndBelow)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<double> fields;
+    PlotRange linear;
+    float logStart;
+  } cases[] = {
+    { "0 Td among 5 and 10 Td", { 0, 5, 10 }, { 0, 0, 10, 3 }, 5 },
+    { "negative fields", { -5, -10, -20 }, { -20, 0, -5, 3 }, 1e30f },
+    { "positive fields", { 5, 10 }, { 5, 0, 10, 2 }, 5 },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 1; i <= RUNS; ++i)
+      run::runSelection[i] = 0;
+    for (std::size_t k = 0; k < c.fields.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      run::runSelection[i] = 1;
+      run::runTable[i][run::COL_ELECTRIC_FIELD_N] = c.fields[k];
+      run::resultTable[i][1] = 1.0 + static_cast<double>(k); // mean energy 1, 2, 3 eV
+    }
+    const TrendPlot plot = ComputeTrendPlot(GROUP_MEAN_ENERGY, AXIS_ELECTRIC_FIELD, {}, 3);
+    PlotRange r = InitialRange(plot);
+    ApplyTrendRangeRules(plot, r, false, false);
+    EXPECT_EQ(r, c.linear);
+    ApplyTrendRangeRules(plot, r, true, false);
+    EXPECT_EQ(r.x1, c.logStart);
+  }
+}
+
+// A run at 0 Td: infinite mobility and power residue. Its non-finite values are neither in the
+// ranges nor given error bars, so the other runs' finite points fill the plot.
+TEST_F(TrendDataTest, NonFiniteValuesStayOutOfTheRangesAndHaveNoBars)
+{
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  Select({ 1, 2, 3 });
+  const double fields[] = { 0, 5, 10 };
+  const double mobilities[][2] = { { -INF, INF }, { 8.5e24, 3e22 }, { 8.6e24, 3e22 } };
+  const double residues[][2] = { { INF, NaN }, { -2.0, 0.5 }, { 1.0, INF } };
+  for (int i = 1; i <= 3; ++i) {
+    run::runTable[i][run::COL_ELECTRIC_FIELD_N] = fields[i - 1];
+    run::resultTable[i][11] = mobilities[i - 1][0];
+    run::resultTable[i][71] = mobilities[i - 1][1];
+    run::resultTable[i][51] = residues[i - 1][0];
+    run::resultTable[i][111] = residues[i - 1][1];
+  }
+  const TrendPlot mobility = ComputeTrendPlot(GROUP_MOBILITY, AXIS_ELECTRIC_FIELD, {}, 3);
+  PlotRange r = InitialRange(mobility);
+  ApplyTrendRangeRules(mobility, r, false, false);
+  EXPECT_EQ(r, (PlotRange{ 0, 0, 10, float(8.6e24) + 3 * float(3e22) }));
+  ApplyTrendRangeRules(mobility, r, false, true);
+  EXPECT_EQ(r.y1, float(8.5e24) - 3 * float(3e22));
+  const ErrorBars bars = TrendErrorBars(mobility, 1, 3, false);
+  EXPECT_TRUE(std::isnan(bars.ylo[0]) && std::isnan(bars.yhi[0])) << "no bar for -inf";
+  EXPECT_FLOAT_EQ(bars.yhi[1], float(8.5e24) + 3 * float(3e22));
+
+  // An infinite standard error stretches nothing: its finite value counts alone.
+  const TrendPlot residue = ComputeTrendPlot(GROUP_POWER_RESIDUE, AXIS_ELECTRIC_FIELD, {}, 3);
+  r = InitialRange(residue);
+  ApplyTrendRangeRules(residue, r, false, false);
+  EXPECT_EQ(r, (PlotRange{ 0, -3.5f, 10, 1 }));
+
+  // A run whose mean energy is not a number has no place on the mean-energy axis.
+  run::resultTable[1][1] = NaN;
+  run::resultTable[2][1] = 2.0;
+  run::resultTable[3][1] = 3.0;
+  const TrendPlot byEnergy = ComputeTrendPlot(GROUP_MOBILITY, AXIS_MEAN_ENERGY, {}, 3);
+  r = InitialRange(byEnergy);
+  ApplyTrendRangeRules(byEnergy, r, false, false);
+  EXPECT_EQ(r.x1, 2.0f);
+  EXPECT_EQ(r.x2, 3.0f);
+  EXPECT_TRUE(std::isnan(TrendErrorBars(byEnergy, 1, 3, false).ylo[0]));
 }
 
 } // namespace
