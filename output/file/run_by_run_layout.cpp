@@ -270,8 +270,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
   const std::vector<int>& runs = work.walk;
   const int n = static_cast<int>(runs.size());
   const int M = tables::TruncateToInt32(run::runTable[work.firstRun][run::COL_PARTICLE_COUNT]);
-  // Two written runs at least, or none for an empty selection (NaN estimates); a particle
-  // count of 1 gives Infinity. Both are shown as such.
+  // Two written runs at least; a particle count of 1 gives Infinity, shown as such.
   const double a = 0.5 / (n - 1);
   const double b_ = 0.5 / (M - 1);
   const double x = std::sqrt(a + b_);

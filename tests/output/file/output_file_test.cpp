@@ -239,23 +239,43 @@ TEST(OutputFileTest, OneWrittenRunGivesItsRunBlockNotAStandardErrorTest)
     EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
 }
 
-TEST(OutputFileTest, StandardErrorTestOfNoRunIsWrittenAsNaN)
+TEST(OutputFileTest, ASaveOfNoRunHoldsTheHeaderAndSaysSo)
 {
-  // "Selected items only" with no selection: the range is the whole list, nothing is
-  // written, and the empty range counts as one set of conditions.
-  LoadRepeatedRuns(3);
-  SaveEverything(FORMAT_RUN_BY_RUN);
-  for (int i = 1; i <= 3; ++i)
-    run::runSelection[i] = 0;
-  const std::vector<std::string> r = Records(Save());
-  const std::size_t head =
-    std::find(r.begin(), r.end(), "Standard error (SE) test based on   0 runs") - r.begin();
-  ASSERT_LT(head + 5, r.size());
-  EXPECT_EQ(r[head + 1], "Relative SE of true SE:                 \t         NaN");
-  EXPECT_EQ(r[head + 2], "Relative SE of estimated SE:            \t 0.35400E-01");
-  EXPECT_EQ(r[head + 3], "Relative SE of true/estim SE ratio:     \t         NaN");
-  EXPECT_EQ(r[head + 5], " Conditions                                         1           3");
-  EXPECT_TRUE(Contains(r, " Rate coefficients (m3/s)"));
+  // The header alone, as a save with nothing to write after it gives it.
+  LoadFixture();
+  SaveEverything(FORMAT_COMBINED_TABLES);
+  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  inverseRatesWanted = 0;
+  std::vector<std::string> expected = Records(Save());
+  ASSERT_EQ(expected.back(), "");
+  expected.push_back("No runs written");
+
+  const struct
+  {
+    const char* name;
+    std::function<void()> leaveNoRun;
+  } cases[] = {
+    // Slot 1 keeps the cleared run's conditions and results: none of them is data.
+    { "run list cleared", [] { run::runCount = 0; } },
+    { "no run selected",
+      [] {
+        for (int i = 1; i <= run::runCount; ++i)
+          run::runSelection[i] = 0;
+      } },
+    { "every run failed",
+      [] {
+        for (int i = 1; i <= run::runCount; ++i)
+          run::resultTable[i][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+      } },
+  };
+  for (const auto& c : cases)
+    for (int format = FORMAT_RUN_BY_RUN; format <= FORMAT_TABLES_VS_ENERGY; ++format) {
+      SCOPED_TRACE(std::string(c.name) + ", layout " + std::to_string(format));
+      LoadRepeatedRuns(3); // repetitions: layout 1 would write their standard-error test
+      SaveEverything(format);
+      c.leaveNoRun();
+      EXPECT_EQ(Records(Save()), expected);
+    }
 }
 
 TEST(OutputFileTest, StandardErrorTestHasInverseRatesOnlyWithGasTemperatureAndExcitation)
@@ -453,6 +473,22 @@ TEST_F(OutputFileFailureTest, AFileThatCannotBeCreatedReportsWhy)
   settings::outputFileName.Blank();
   EXPECT_FALSE(WriteOutputFile());
   EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(OutputFileFailureTest, AnUnknownLayoutIsRefusedAndWritesNothing)
+{
+  const fs::path path = folder_ / "output.dat";
+  for (const int format : { 0, 5, 7, -1 }) {
+    SCOPED_TRACE(format);
+    settings::outputFormat = format;
+    EXPECT_FALSE(SaveTo(path));
+    EXPECT_EQ(reason_, "Unknown layout " + std::to_string(format) + ": choose a Format from the list");
+    EXPECT_TRUE(Names().empty());
+  }
+  // An old file stays as it was.
+  WriteFile(path, "old results\r\n");
+  EXPECT_FALSE(SaveTo(path));
+  EXPECT_EQ(ReadFile(path), "old results\r\n");
 }
 
 // A pipe without a reader would hold the save (and the window) until some process read it.
