@@ -19,23 +19,27 @@ bool RunFailed(int i)
 }
 
 //! The written runs are repetitions of one run, all with the conditions of the range's first
-//! run. A single written run has no spread to test. An empty selection keeps its test of no
-//! run (not-a-number estimates), which marks that nothing was selected.
+//! run: every condition and mole fraction equal within a relative tolerance (a zero only to
+//! zero), so that conditions of any scale, from angular frequencies/N of 1e-16 to electron
+//! densities of 1e18, count alike. One written run, or none, is no repetition.
 bool ConditionsEqual(const SaveWork& w)
 {
-  const auto written = std::count_if(w.IncludedRuns + w.firstRun,
-                                     w.IncludedRuns + w.lastRun + 1,
-                                     [](std::int32_t included) { return included != 0; });
-  if (w.firstRun == w.lastRun || written == 1)
+  if (w.walk.size() < 2)
     return false;
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
+  const int columns = run::CONDITION_COUNT + tables::LoadedSpeciesCount();
+  for (int j = 1; j <= columns; ++j) {
     const double x0 = run::runTable[w.firstRun][j];
-    for (int k = w.firstRun; k <= w.lastRun; ++k)
-      if (w.IncludedRuns[k] != 0 &&
-          !(std::fabs(run::runTable[k][j] - x0) < (std::fabs(x0) + 1) * EQUAL_CONDITIONS_TOLERANCE))
+    for (const int k : w.walk)
+      if (!(std::fabs(run::runTable[k][j] - x0) <= std::fabs(x0) * EQUAL_CONDITIONS_TOLERANCE))
         return false;
   }
   return true;
+}
+
+bool QuantityInSomeRun(int q, const std::vector<int>& runs)
+{
+  return !run::resultLabels[q].IsBlank() &&
+         std::any_of(runs.begin(), runs.end(), [q](int k) { return run::resultTable[k][q] != 0; });
 }
 
 bool ConditionConstant(int code, int runs)
@@ -73,6 +77,10 @@ void BuildSaveWork(SaveWork& w)
     }
   }
 
+  w.walk.clear();
+  for (int k = w.firstRun; k <= w.lastRun; ++k)
+    if (w.IncludedRuns[k] != 0)
+      w.walk.push_back(k);
   w.conditionsEqual = ConditionsEqual(w);
   // The two end runs decide the direction, whether they are written or not.
   w.runStep = run::runTable[w.firstRun][run::COL_ELECTRIC_FIELD_N] >
@@ -80,16 +88,14 @@ void BuildSaveWork(SaveWork& w)
                   !w.conditionsEqual
                 ? -1
                 : 1;
-  w.walk.clear();
-  for (int n = 0; n <= w.lastRun - w.firstRun; ++n) {
-    const int k = w.runStep > 0 ? w.firstRun + n : w.lastRun - n;
-    if (w.IncludedRuns[k] != 0)
-      w.walk.push_back(k);
-  }
+  if (w.runStep < 0)
+    std::reverse(w.walk.begin(), w.walk.end());
 
-  // Quantities follow the run list's selection, whatever the options say.
+  // With "Selected items only" the quantities follow the run list's selection; without it, a
+  // quantity is written when any written run has it.
   for (int q = 0; q <= run::RESULT_QUANTITIES; ++q)
-    w.PresentQuantities[q] = q != 0 && run::QuantityPresent(q);
+    w.PresentQuantities[q] = q != 0 && (selected_only ? run::QuantityPresent(q)
+                                                      : QuantityInSomeRun(q, w.walk));
 
   w.gasTemperatureSet = std::any_of(w.walk.begin(), w.walk.end(), [](int k) {
     return run::runTable[k][run::COL_GAS_TEMPERATURE] > 0;

@@ -18,7 +18,9 @@ namespace zolt::output {
 //! Condition codes of layouts 2 to 4: 1..20 the run-table columns, 20 + s the mole fraction of
 //! species s.
 constexpr int CONDITION_CODES = run::CONDITION_COUNT + tables::MAX_SPECIES;
-//! Relative tolerance of the comparison of conditions that decides the standard-error test.
+//! Relative tolerance of the comparison of conditions that decides the standard-error test: two
+//! values are equal when they differ by at most this part of the first run's value (a zero
+//! equals only zero).
 constexpr double EQUAL_CONDITIONS_TOLERANCE = 1e-7;
 
 // ---- Types -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "output/file/output_layouts.h"
 #include "output/file/standard_error_test.h"
 #include "output_support.h"
 #include "tables/collision_tables.h"
@@ -349,6 +350,38 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   for (std::size_t k = tables::MAX_PROCESSES + 1; k < rates.size(); ++k) {
     EXPECT_EQ(Fields(rates[k]), 3 + tables::MAX_PROCESSES);
     EXPECT_EQ(rates[k].substr(rates[k].size() - 12), " 0.10030E-16");
+  }
+}
+
+TEST(OutputFileTest, RunsOfOtherFrequenciesOrMixturesAreNoRepetitions)
+{
+  // Argon at 100 Td in a DC and an AC field, then a mixture at two fractions: each run is
+  // written with its own results, none merged into a standard-error test.
+  const struct
+  {
+    const char* name;
+    int column;
+    double first, second;
+  } cases[] = {
+    { "DC and AC", run::COL_ANGULAR_FREQUENCY_N, 0, 1e-12 },
+    { "two mixtures", run::MOLE_FRACTION_COLUMN + 1, 0.1, 0.9 },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadRepeatedRuns(2);
+    SaveEverything(FORMAT_RUN_BY_RUN);
+    run::runTable[1][c.column] = c.first;
+    run::runTable[2][c.column] = c.second;
+    run::resultTable[1][run::RQ_MEAN_ENERGY] = 6.8;
+    run::resultTable[2][run::RQ_MEAN_ENERGY] = 2.39;
+    const std::vector<std::string> r = Records(Save());
+    EXPECT_TRUE(Contains(r, "R1  "));
+    EXPECT_TRUE(Contains(r, "R2  "));
+    const std::string mean_energy = Label40("Mean energy (eV)") + "\t";
+    EXPECT_TRUE(Contains(r, mean_energy + "  6.8000    \t 0.18608E-02"));
+    EXPECT_TRUE(Contains(r, mean_energy + "  2.3900    \t 0.18608E-02"));
+    for (const std::string& record : r)
+      EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
   }
 }
 
