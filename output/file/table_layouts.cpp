@@ -97,13 +97,15 @@ void CombinedProcessSection(OutputRecords& out,
   out.EmptyRecords(2);
 }
 
-std::vector<int> ExcitationsOf(const std::vector<int>& processes)
+//! The processes between two levels (excitation, de-excitation, rotation, vibration): those
+//! with an inverse rate coefficient.
+std::vector<int> LevelTransitionsOf(const std::vector<int>& processes)
 {
-  std::vector<int> excitations;
+  std::vector<int> transitions;
   for (const int p : processes)
-    if (tables::collisions[p].collisionKind == tables::KIND_EXCITATION)
-      excitations.push_back(p);
-  return excitations;
+    if (tables::IsLevelTransition(tables::collisions[p].collisionKind))
+      transitions.push_back(p);
+  return transitions;
 }
 
 //! One table of layouts 3 and 4: the head record, a row per run, two empty records. Without
@@ -203,7 +205,7 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
   if (settings::saveRates == 1)
     CombinedProcessSection(out, work, RATES_TITLE, processes, false);
   if (inverseRatesWanted == 1)
-    CombinedProcessSection(out, work, INVERSE_RATES_TITLE, ExcitationsOf(processes), true);
+    CombinedProcessSection(out, work, INVERSE_RATES_TITLE, LevelTransitionsOf(processes), true);
 }
 
 void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEnergy)
@@ -248,7 +250,7 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
       });
     }
   if (inverseRatesWanted == 1)
-    for (const int p : ExcitationsOf(processes)) {
+    for (const int p : LevelTransitionsOf(processes)) {
       out.Record(tables::collisions[p].collisionOutputLabel.Padded());
       SeparateTable(out, work, versusEnergy, x_head, INVERSE_RATE_HEAD, errors, [p](int i) {
         return std::pair{ run::inverseRates[i][p][1], run::inverseRates[i][p][2] };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +351,28 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   for (std::size_t k = tables::MAX_PROCESSES + 1; k < rates.size(); ++k) {
     EXPECT_EQ(Fields(rates[k]), 3 + tables::MAX_PROCESSES);
     EXPECT_EQ(rates[k].substr(rates[k].size() - 12), " 0.10030E-16");
+  }
+}
+
+TEST(OutputFileTest, InverseRateTablesHoldEveryProcessBetweenTwoLevels)
+{
+  // Excitation C2, rotation C5 and vibration C6 have inverse rates, in every layout.
+  for (const int format : { FORMAT_COMBINED_TABLES, FORMAT_TABLES_VS_FIELD }) {
+    SCOPED_TRACE(format);
+    LoadFixture();
+    SaveEverything(format);
+    settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+    const std::vector<std::string> r = Records(Save());
+    std::vector<std::string> heads;
+    for (const std::string& record : r)
+      if (record.size() >= 2 && record[0] == 'C' &&
+          std::isdigit(static_cast<unsigned char>(record[1])))
+        heads.push_back(record.substr(0, 3));
+    EXPECT_EQ(heads, (std::vector<std::string>{ "C2 ", "C5 ", "C6 " }));
+    if (format == FORMAT_COMBINED_TABLES) {
+      EXPECT_EQ(Block(Save(), "Inverse rate coefficients (m3/s)")[3],
+                "          R#\t    E/N (Td)\t Energy (eV)\t      C2    \t      C5    \t      C6    ");
+    }
   }
 }
 
