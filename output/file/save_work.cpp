@@ -169,4 +169,9 @@ std::string ProcessColumnCode(int p)
   return ColumnCode(tables::collisions[p].collisionLabel.Padded().substr(0, 4));
 }
 
+double ResultError(int i, int q)
+{
+  return q == run::RQ_RELAXATION_TIME_UNIT ? 0.0 : run::resultTable[i][q + run::ERROR_OFFSET];
+}
+
 } // namespace zolt::output

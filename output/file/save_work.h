@@ -68,6 +68,10 @@ std::string ColumnCode(std::string_view codeText);
 //! The column head of process p: from the first 4 characters of its label (C and the number).
 std::string ProcessColumnCode(int p);
 
+//! The standard error of quantity q of run i as the file writes it: the result table's, but 0
+//! for the relaxation time unit, whose error column holds the unit itself.
+double ResultError(int i, int q);
+
 } // namespace zolt::output
 
 #endif

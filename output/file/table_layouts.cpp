@@ -238,7 +238,7 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
           text::TrimBlanks(run::resultLabels[q].Padded()),
           errors,
           [q](int i) {
-            return std::pair{ run::resultTable[i][q], run::resultTable[i][q + run::ERROR_OFFSET] };
+            return std::pair{ run::resultTable[i][q], ResultError(i, q) };
           });
 
   const std::vector<int> processes = TableProcesses();

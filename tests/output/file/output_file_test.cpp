@@ -424,6 +424,10 @@ TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
                                        "200.00\t5.0000\t0.48400E-05",
                                        "300.00\t10.000\t0.11280E-04" }));
   EXPECT_EQ(Block(file, "E/N (Td)    \tMole fraction Ar" + std::string(62, ' ')).size(), 3u);
+  // The relaxation time unit has no standard error (its error column holds the unit itself).
+  EXPECT_EQ(Block(file, "E/N (Td)\tRelaxation time unit (s/m3)"),
+            (std::vector<std::string>{
+              "100.00\t0.16400E-03\t0.0000", "200.00\t0.17400E-03\t0.0000", "300.00\t0.19400E-03\t0.0000" }));
 }
 
 TEST(OutputFileTest, TablesVersusEnergyGiveABlankRunARowAtZero)
