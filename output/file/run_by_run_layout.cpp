@@ -91,10 +91,10 @@ BlockLabels MakeLabels(const SaveWork& work)
     }
   b.processes = SelectedProcesses();
   for (const int p : b.processes) {
-    b.processLabels.push_back(Label40(tables::collisions[p].collisionLabel.Padded()));
+    b.processLabels.push_back(Label40(ProcessLabel(p)));
     if (tables::IsLevelTransition(tables::collisions[p].collisionKind)) {
       b.inverseProcesses.push_back(p);
-      b.inverseLabels.push_back(Label40(tables::collisions[p].collisionOutputLabel.Padded()));
+      b.inverseLabels.push_back(Label40(ProcessOutputLabel(p)));
     }
   }
   return b;
@@ -155,7 +155,7 @@ void WriteDistributions(OutputRecords& out, int i)
 void WriteRunBlock(OutputRecords& out, const BlockLabels& b, int i)
 {
   const bool errors = settings::saveErrors == 1;
-  out.Record(run::runListLines[i].Padded().substr(0, 4));
+  out.Record(RunHead(i));
   if (settings::saveConditions == 1) {
     Rule(out);
     WriteConditions(out, b, i);

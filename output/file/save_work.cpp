@@ -11,6 +11,28 @@ namespace zolt::output {
 
 namespace {
 
+//! Numbers from here on do not fit the I3 number of run-list lines and process labels.
+constexpr int WIDE_NUMBER = 1000;
+constexpr std::size_t RUN_HEAD_LENGTH = 4;
+
+//! `label` of process p with the asterisks that stand for a number from 1000 on replaced by
+//! the number, in the blanks before the species name; any other label as it is.
+std::string WithFullNumber(std::string label, int p)
+{
+  if (p < WIDE_NUMBER || label.size() < 2 || label[0] != 'C' || label[1] != '*')
+    return label;
+  const std::string number = std::to_string(p);
+  const std::size_t stars_end = label.find_first_not_of('*', 1);
+  const std::size_t room_end = label.find_first_not_of(" *", 1);
+  // The number needs its digits and one blank before the species name.
+  if (room_end != std::string::npos && room_end < number.size() + 2)
+    return label;
+  for (std::size_t k = 1; k < std::min(stars_end, label.size()); ++k)
+    label[k] = ' ';
+  label.replace(1, number.size(), number);
+  return label;
+}
+
 //! Failed runs: every status but ok (0) and unreliable error bars (5).
 bool RunFailed(int i)
 {
@@ -166,7 +188,26 @@ std::string ColumnCode(std::string_view codeText)
 
 std::string ProcessColumnCode(int p)
 {
-  return ColumnCode(tables::collisions[p].collisionLabel.Padded().substr(0, 4));
+  const std::string label = ProcessLabel(p);
+  return ColumnCode(p < WIDE_NUMBER ? label.substr(0, 4) : label.substr(0, label.find(' ')));
+}
+
+std::string ProcessLabel(int p)
+{
+  return WithFullNumber(tables::collisions[p].collisionLabel.Padded(), p);
+}
+
+std::string ProcessOutputLabel(int p)
+{
+  return WithFullNumber(tables::collisions[p].collisionOutputLabel.Padded(), p);
+}
+
+std::string RunHead(int i)
+{
+  std::string head = "R" + std::to_string(i);
+  if (head.size() < RUN_HEAD_LENGTH)
+    head.resize(RUN_HEAD_LENGTH, ' ');
+  return head;
 }
 
 double ResultError(int i, int q)

@@ -74,8 +74,7 @@ void CombinedProcessSection(OutputRecords& out,
   out.Record(title);
   std::vector<std::string> codes;
   for (const int p : processes) {
-    const tables::CollisionRecord& c = tables::collisions[p];
-    out.Record(inverse ? c.collisionOutputLabel.Padded() : c.collisionLabel.Trimmed());
+    out.Record(inverse ? ProcessOutputLabel(p) : std::string(text::TrimBlanks(ProcessLabel(p))));
     codes.push_back(ProcessColumnCode(p));
   }
   // Every process gets its column, however many there are: a record has no length limit.
@@ -244,14 +243,14 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
   const std::vector<int> processes = TableProcesses();
   if (settings::saveRates == 1)
     for (const int p : processes) {
-      out.Record(tables::collisions[p].collisionLabel.Padded());
+      out.Record(ProcessLabel(p));
       SeparateTable(out, work, versusEnergy, x_head, RATE_HEAD, errors, [p](int i) {
         return std::pair{ run::rateCoefficients[i][p][1], run::rateCoefficients[i][p][2] };
       });
     }
   if (inverseRatesWanted == 1)
     for (const int p : LevelTransitionsOf(processes)) {
-      out.Record(tables::collisions[p].collisionOutputLabel.Padded());
+      out.Record(ProcessOutputLabel(p));
       SeparateTable(out, work, versusEnergy, x_head, INVERSE_RATE_HEAD, errors, [p](int i) {
         return std::pair{ run::inverseRates[i][p][1], run::inverseRates[i][p][2] };
       });

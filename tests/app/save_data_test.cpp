@@ -431,8 +431,9 @@ TEST(SaveDataLogicTest, SearchWordsAndRunHeads)
   EXPECT_EQ(SearchWordOf(ITEM_DIFFUSION), "diffusion");
   EXPECT_EQ(SearchWordOf(ITEM_POWER), "power");
   EXPECT_EQ(SearchWordOf(40005), "");
-  run::runListLines[7].Assign("R12    150. Td    6.70 eV");
-  EXPECT_EQ(RunBlockHead(7), "R12");
+  // R and the run number, as the block heads of layout 1 write it, from 1000 on too.
+  EXPECT_EQ(RunBlockHead(12), "R12");
+  EXPECT_EQ(RunBlockHead(1000), "R1000");
   const std::int32_t flags[] = { 0, 1, 0, 1, 0 };
   EXPECT_EQ(HighestSelected(flags), 4);
   EXPECT_EQ(HighestSelected(std::span<const std::int32_t>()), 0);

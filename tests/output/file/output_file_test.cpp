@@ -335,8 +335,8 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   inverseRatesWanted = 0;
   tables::collisionCount = tables::MAX_PROCESSES;
   for (int p = 8; p <= tables::MAX_PROCESSES; ++p) {
-    // As the labels show them: C and the number in I3, asterisks from 1000 on.
-    std::string label = p < 1000 ? "C" + std::to_string(p) : std::string("C***");
+    // As the label builder writes them: C and the number in I3, asterisks from 1000 on.
+    std::string label = p < 1000 ? "C" + std::to_string(p) : std::string("C******");
     label.resize(7, ' ');
     tables::collisions[p].collisionLabel.Assign(label.append("Ar    Excitation"));
     for (int i = 1; i <= 4; ++i)
@@ -344,14 +344,45 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   }
   const std::vector<std::string> rates = Block(Save(), "Rate coefficients (m3/s)");
   ASSERT_EQ(rates.size(), std::size_t(tables::MAX_PROCESSES) + 1 + 3);
+  // Processes 1000 to 1003 keep their numbers in the legend and in the column heads.
+  EXPECT_EQ(rates[998], "C999   Ar    Excitation");
+  EXPECT_EQ(rates[999], "C1000  Ar    Excitation");
+  EXPECT_EQ(rates[1002], "C1003  Ar    Excitation");
   const std::string& head = rates[tables::MAX_PROCESSES];
   EXPECT_EQ(Fields(head), 3 + tables::MAX_PROCESSES);
-  EXPECT_NE(head.find("\t    C999    \t    C***    \t"), std::string::npos);
-  EXPECT_EQ(head.substr(head.size() - 13), "\t    C***    ");
+  EXPECT_NE(head.find("\t    C999    \t   C1000    \t   C1001    \t   C1002    \t   C1003    "),
+            std::string::npos);
+  EXPECT_EQ(head.substr(head.size() - 13), "\t   C1003    ");
   for (std::size_t k = tables::MAX_PROCESSES + 1; k < rates.size(); ++k) {
     EXPECT_EQ(Fields(rates[k]), 3 + tables::MAX_PROCESSES);
     EXPECT_EQ(rates[k].substr(rates[k].size() - 12), " 0.10030E-16");
   }
+}
+
+TEST(OutputFileTest, RunsFrom1000HaveHeadsOfTheirOwn)
+{
+  LoadFixture();
+  SaveEverything(FORMAT_RUN_BY_RUN);
+  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  settings::saveDistributions = 0;
+  inverseRatesWanted = 0;
+  run::runCount = run::MAX_RUNS;
+  for (int i = 1; i <= run::MAX_RUNS; ++i) {
+    std::copy(std::begin(run::runTable[1]), std::end(run::runTable[1]), run::runTable[i]);
+    run::runTable[i][run::COL_ELECTRIC_FIELD_N] = i;
+    run::resultTable[i][run::RQ_STATUS] = 0;
+    run::FormatRunListLine(i);
+    run::runSelection[i] = 1;
+  }
+  std::vector<std::string> heads;
+  for (const std::string& r : Records(Save()))
+    if (r.size() >= 2 && r[0] == 'R' && std::isdigit(static_cast<unsigned char>(r[1])))
+      heads.push_back(r);
+  ASSERT_EQ(heads.size(), std::size_t(run::MAX_RUNS));
+  EXPECT_EQ(heads[0], "R1  ");
+  EXPECT_EQ(heads[998], "R999");
+  EXPECT_EQ(std::vector<std::string>(heads.begin() + 999, heads.end()),
+            (std::vector<std::string>{ "R1000", "R1001", "R1002", "R1003" }));
 }
 
 TEST(OutputFileTest, InverseRateTablesHoldEveryProcessBetweenTwoLevels)

@@ -10,6 +10,7 @@
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
+#include "text/number_format.h"
 
 namespace zolt::output {
 namespace {
@@ -261,6 +262,32 @@ TEST(ColumnCodeTest, CodesEndWhereAFixedFormNumberEnds)
   EXPECT_EQ(ProcessColumnCode(5), "      C5    ");
   EXPECT_EQ(ConditionLabel(22), "Mole fraction N2" + std::string(62, ' '));
   EXPECT_EQ(ConditionLabel(1).size(), 64u);
+}
+
+TEST(ColumnCodeTest, RunsAndProcessesFrom1000KeepTheirNumbers)
+{
+  LoadFixture();
+  // As the label builder writes them: the overflowing I3 number as asterisks up to the species
+  // name in column 8.
+  tables::collisionCount = 1001;
+  tables::collisions[999].collisionLabel.Assign("C999   Ar    Excitation    11.55 eV");
+  tables::collisions[1000].collisionLabel.Assign("C******Ar    Excitation    11.55 eV");
+  tables::collisions[1000].collisionOutputLabel.Assign("C******Ar    11.55 eV   {3}");
+  tables::collisions[1001].collisionLabel.Assign("C******Ar    Excitation    13.00 eV");
+
+  EXPECT_EQ(ProcessLabel(999), tables::collisions[999].collisionLabel.Padded());
+  EXPECT_EQ(ProcessColumnCode(999), "    C999    ");
+  const std::string wide = ProcessLabel(1000);
+  EXPECT_EQ(wide.size(), 64u);
+  EXPECT_EQ(text::TrimBlanks(wide), "C1000  Ar    Excitation    11.55 eV");
+  EXPECT_EQ(text::TrimBlanks(ProcessOutputLabel(1000)), "C1000  Ar    11.55 eV   {3}");
+  EXPECT_EQ(ProcessColumnCode(1000), "   C1000    ");
+  EXPECT_EQ(ProcessColumnCode(1001), "   C1001    ");
+
+  EXPECT_EQ(RunHead(7), "R7  ");
+  EXPECT_EQ(RunHead(999), "R999");
+  EXPECT_EQ(RunHead(1000), "R1000");
+  EXPECT_EQ(RunHead(1003), "R1003");
 }
 
 } // namespace
