@@ -14,6 +14,10 @@ namespace {
 //! Numbers from here on do not fit the I3 number of run-list lines and process labels.
 constexpr int WIDE_NUMBER = 1000;
 constexpr std::size_t RUN_HEAD_LENGTH = 4;
+constexpr const char* FIELD_HEAD = "E/N (Td)";
+// Condition 1 of beam runs: the beam injection energy.
+constexpr const char* BEAM_ENERGY_LABEL = "Beam injection energy (eV)";
+constexpr const char* BEAM_ENERGY_HEAD = "E inj. (eV)";
 
 //! `label` of process p with the asterisks that stand for a number from 1000 on replaced by
 //! the number, in the blanks before the species name; any other label as it is.
@@ -162,6 +166,11 @@ std::vector<int> LabelledConditions()
 
 std::string ConditionLabel(int code)
 {
+  if (code == run::COL_ELECTRIC_FIELD_N && BeamProcessLoaded()) {
+    std::string label = BEAM_ENERGY_LABEL;
+    label.resize(tables::LABEL_LENGTH, ' ');
+    return label;
+  }
   if (code <= run::CONDITION_COUNT)
     return run::parameterLabels[code].Padded();
   return "Mole fraction " + tables::species[code - run::CONDITION_COUNT].speciesName.Padded();
@@ -208,6 +217,19 @@ std::string RunHead(int i)
   if (head.size() < RUN_HEAD_LENGTH)
     head.resize(RUN_HEAD_LENGTH, ' ');
   return head;
+}
+
+bool BeamProcessLoaded()
+{
+  for (int p = 1; p <= tables::LoadedProcessCount(); ++p)
+    if (tables::collisions[p].collisionKind == tables::KIND_BEAM)
+      return true;
+  return false;
+}
+
+std::string FieldHead()
+{
+  return BeamProcessLoaded() ? BEAM_ENERGY_HEAD : FIELD_HEAD;
 }
 
 double ResultError(int i, int q)

@@ -19,13 +19,12 @@ namespace {
 
 constexpr const char* TRANSPORT_TITLE = "Transport coefficients";
 constexpr const char* RUN_HEAD = "R#";
-constexpr const char* FIELD_HEAD = "E/N (Td)";
 constexpr const char* ENERGY_HEAD = "Energy (eV)";
 constexpr const char* RATE_HEAD = "Rate coefficient (m3/s)";
 constexpr const char* INVERSE_RATE_HEAD = "Inverse rate coefficient (m3/s)";
 constexpr const char* ENERGY_LOSS_HEAD = "Energy loss coefficient (eV m3/s)";
-constexpr const char* FIELD_X_LABEL = "E/N (Td)    ";  // xLabel of layout 3
 constexpr const char* ENERGY_X_LABEL = "Energy (eV) "; // xLabel of layout 4
+constexpr std::size_t X_LABEL_LENGTH = 12;
 
 //! A constant condition: its label in A40, a TAB and its value in run slot 1 in G12.4.
 void ConstantConditionRow(OutputRecords& out, int code)
@@ -37,10 +36,10 @@ void ConstantConditionRow(OutputRecords& out, int code)
 }
 
 //! Layout 2's head of the run column and the fixed columns before the codes.
-void HeadFields(OutputRecords& out, std::initializer_list<const char*> heads)
+void HeadFields(OutputRecords& out, std::initializer_list<std::string_view> heads)
 {
   bool first = true;
-  for (const char* head : heads) {
+  for (const std::string_view head : heads) {
     if (!first)
       out.Tab();
     out.TextInField(head, 12);
@@ -78,7 +77,7 @@ void CombinedProcessSection(OutputRecords& out,
     codes.push_back(ProcessColumnCode(p));
   }
   // Every process gets its column, however many there are: a record has no length limit.
-  HeadFields(out, { RUN_HEAD, FIELD_HEAD, ENERGY_HEAD });
+  HeadFields(out, { RUN_HEAD, FieldHead(), ENERGY_HEAD });
   Codes(out, codes);
   out.EndRecord();
   const auto& table = inverse ? run::inverseRates : run::rateCoefficients;
@@ -185,7 +184,7 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
         quantities.push_back(q);
         codes.push_back(ColumnCode(CodeText(q)));
       }
-    HeadFields(out, { RUN_HEAD, FIELD_HEAD });
+    HeadFields(out, { RUN_HEAD, FieldHead() });
     Codes(out, codes);
     out.EndRecord();
     for (const int i : work.walk) {
@@ -209,7 +208,8 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
 
 void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEnergy)
 {
-  const std::string x_label = versusEnergy ? ENERGY_X_LABEL : FIELD_X_LABEL;
+  std::string x_label = versusEnergy ? ENERGY_X_LABEL : FieldHead();
+  x_label.resize(X_LABEL_LENGTH, ' ');
   const std::string x_head(text::TrimBlanks(x_label));
   const bool errors = settings::saveErrors == 1;
 

@@ -439,6 +439,38 @@ TEST(OutputFileTest, RunsOfOtherFrequenciesOrMixturesAreNoRepetitions)
   }
 }
 
+TEST(OutputFileTest, BeamRunsNameTheirFirstConditionAsTheInjectionEnergy)
+{
+  const struct
+  {
+    int format;
+    std::vector<std::string> starts; // beginnings of records that show the first condition
+  } cases[] = {
+    { FORMAT_RUN_BY_RUN, { Label40("Beam injection energy (eV)") + "\t  100.00    " } },
+    { FORMAT_COMBINED_TABLES,
+      { "A1     Beam injection energy (eV)" + std::string(38, ' '),
+        "          R#\t E inj. (eV)\t      A1    ", // transport
+        "          R#\t E inj. (eV)\t Energy (eV)\t      C1    " } },
+    { FORMAT_TABLES_VS_FIELD,
+      { "E inj. (eV) \tAngle between E & M fields", "E inj. (eV)\tMean energy (eV)" } },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    LoadFixture();
+    SaveEverything(c.format);
+    settings::saveSelectedOnly = 0;
+    EXPECT_NE(Save().find("(Td)"), std::string::npos) << "field runs are in Td";
+    tables::collisions[3].collisionKind = tables::KIND_BEAM;
+    const std::vector<std::string> r = Records(Save());
+    for (const std::string& start : c.starts)
+      EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const std::string& record) {
+        return record.starts_with(start);
+      })) << start;
+    for (const std::string& record : r)
+      EXPECT_EQ(record.find("(Td)"), std::string::npos) << record;
+  }
+}
+
 TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
 {
   LoadFixture();
