@@ -6,11 +6,13 @@
 #include "kit/kit.h"
 #include "kit/text_editor.h"
 #include "output/file/output_file.h"
+#include "output/file/save_work.h"
 #include "output/main_lists.h"
 #include "output/save_data_dialog.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
+#include "text/number_format.h"
 
 namespace zolt::output {
 
@@ -44,7 +46,7 @@ void FollowCollisionList()
   ReadCollisionListSelection();
   for (int p = tables::LoadedProcessCount(); p >= 1; --p)
     if (tables::collisions[p].collisionSelected != 0) {
-      WEditFind(tables::collisions[p].collisionLabel.Trimmed(), LIST_SEARCH);
+      WEditFind(text::TrimBlanks(ProcessLabel(p)), LIST_SEARCH);
       return;
     }
 }
@@ -71,8 +73,7 @@ std::string_view SearchWordOf(int menuItem)
 
 std::string RunBlockHead(int k)
 {
-  const std::string line = run::runListLines[k].Padded();
-  return line.substr(0, line.find(' '));
+  return std::string(text::TrimBlanks(RunHead(k)));
 }
 
 int HighestSelected(std::span<const std::int32_t> flags)

@@ -68,7 +68,7 @@ void ViewOutputFile();
 bool InverseRatesAvailable();
 //! The search word of an item of menu 30001 ("" for any other id).
 std::string_view SearchWordOf(int menuItem);
-//! The head of run k's block in layout 1: its list line up to the first blank ("R12").
+//! The head of run k's block in layout 1 without its blanks: R and the run number ("R12").
 std::string RunBlockHead(int k);
 //! The highest position (from 1) whose flag is set; 0 when none is.
 int HighestSelected(std::span<const std::int32_t> flags);

@@ -105,6 +105,9 @@ constexpr std::array<double, RUN_CONTROL_COUNT + 1> DefaultRunControl()
 }
 constexpr std::array<double, RUN_CONTROL_COUNT + 1> DEFAULT_RUN_CONTROL = DefaultRunControl();
 constexpr const char* DEFAULT_OUTPUT_FILE_NAME = "output.dat";
+// The layouts of the output file are 1 to 4.
+constexpr std::int32_t DEFAULT_OUTPUT_FORMAT = 1;
+constexpr std::int32_t OUTPUT_FORMAT_COUNT = 4;
 constexpr std::int32_t DEFAULT_SERIES_RUN_COUNT = 10;
 constexpr double DEFAULT_SERIES_FIRST_EN = 100.0;
 constexpr double DEFAULT_SERIES_LAST_EN = 1000.0;
@@ -212,6 +215,8 @@ bool ReadSettingsFile()
     *options[k] = option_values[k];
   if (options_status != text::ReadStatus::ok)
     return false;
+  if (outputFormat < 1 || outputFormat > OUTPUT_FORMAT_COUNT)
+    outputFormat = DEFAULT_OUTPUT_FORMAT;
 
   std::array<double, 6> series = { double(seriesRunCount),  double(seriesProgression),
                                    seriesFirstEN,           seriesLastEN,
@@ -296,7 +301,7 @@ void SetDefaultSettings()
   crossSectionFileName.Blank();
   outputFileName.Assign(DEFAULT_OUTPUT_FILE_NAME);
   fileFormatFlag = 0;
-  outputFormat = 1;
+  outputFormat = DEFAULT_OUTPUT_FORMAT;
   saveConditions = 1;
   saveTransport = 1;
   saveRates = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "output/file/output_layouts.h"
 #include "output/file/output_records.h"
@@ -20,6 +21,33 @@ constexpr const char* ION_MASS_TEXT = "Ion mass (a.m.u.): ";
 constexpr const char* COLLISION_DATA_TEXT = "Collision input data:";
 constexpr const char* ROTATIONAL_STATES_TEXT = "Rotational states:";
 constexpr int SPECIES_RULE_LENGTH = 50;
+//! The file of a save that writes no run (an empty run list, no run selected with "Selected
+//! items only", or every run left out as failed) says so after its header.
+constexpr const char* NO_RUNS_TEXT = "No runs written";
+
+bool KnownLayout(std::int32_t format)
+{
+  return format >= FORMAT_RUN_BY_RUN && format <= FORMAT_TABLES_VS_ENERGY;
+}
+
+//! The runs of the save in the chosen layout (one of the four).
+void WriteRuns(OutputRecords& out, const SaveWork& work)
+{
+  switch (settings::outputFormat) {
+    case FORMAT_RUN_BY_RUN:
+      if (work.conditionsEqual)
+        WriteStandardErrorTest(out, work);
+      else
+        WriteRunBlocks(out, work);
+      break;
+    case FORMAT_COMBINED_TABLES:
+      WriteCombinedTables(out, work);
+      break;
+    default:
+      WriteSeparateTables(out, work, settings::outputFormat == FORMAT_TABLES_VS_ENERGY);
+      break;
+  }
+}
 
 } // namespace
 
@@ -61,6 +89,13 @@ void WriteHeader(OutputRecords& out)
 
 bool WriteOutputFile(std::string* reason)
 {
+  // A file of the header alone would pass for a save of the runs.
+  if (!KnownLayout(settings::outputFormat)) {
+    if (reason != nullptr)
+      *reason = "Unknown layout " + std::to_string(settings::outputFormat) +
+                ": choose a Format from the list";
+    return false;
+  }
   ReplacingFile file;
   if (!file.Open(settings::outputFileName.Trimmed())) {
     if (reason != nullptr)
@@ -72,23 +107,10 @@ bool WriteOutputFile(std::string* reason)
 
   OutputRecords out(file);
   WriteHeader(out);
-  switch (settings::outputFormat) {
-    case FORMAT_RUN_BY_RUN:
-      if (work->conditionsEqual)
-        WriteStandardErrorTest(out, *work);
-      else
-        WriteRunBlocks(out, *work);
-      break;
-    case FORMAT_COMBINED_TABLES:
-      WriteCombinedTables(out, *work);
-      break;
-    case FORMAT_TABLES_VS_FIELD:
-    case FORMAT_TABLES_VS_ENERGY:
-      WriteSeparateTables(out, *work, settings::outputFormat == FORMAT_TABLES_VS_ENERGY);
-      break;
-    default:
-      break;
-  }
+  if (work->walk.empty())
+    out.Record(NO_RUNS_TEXT);
+  else
+    WriteRuns(out, *work);
   out.Flush();
   if (!file.Commit()) {
     if (reason != nullptr)

@@ -91,10 +91,10 @@ BlockLabels MakeLabels(const SaveWork& work)
     }
   b.processes = SelectedProcesses();
   for (const int p : b.processes) {
-    b.processLabels.push_back(Label40(tables::collisions[p].collisionLabel.Padded()));
+    b.processLabels.push_back(Label40(ProcessLabel(p)));
     if (tables::IsLevelTransition(tables::collisions[p].collisionKind)) {
       b.inverseProcesses.push_back(p);
-      b.inverseLabels.push_back(Label40(tables::collisions[p].collisionOutputLabel.Padded()));
+      b.inverseLabels.push_back(Label40(ProcessOutputLabel(p)));
     }
   }
   return b;
@@ -155,7 +155,7 @@ void WriteDistributions(OutputRecords& out, int i)
 void WriteRunBlock(OutputRecords& out, const BlockLabels& b, int i)
 {
   const bool errors = settings::saveErrors == 1;
-  out.Record(run::runListLines[i].Padded().substr(0, 4));
+  out.Record(RunHead(i));
   if (settings::saveConditions == 1) {
     Rule(out);
     WriteConditions(out, b, i);
@@ -164,11 +164,7 @@ void WriteRunBlock(OutputRecords& out, const BlockLabels& b, int i)
     Rule(out);
     for (std::size_t n = 0; n < b.quantities.size(); ++n) {
       const int q = b.quantities[n];
-      LabelledRow(out,
-                  b.quantityLabels[n],
-                  run::resultTable[i][q],
-                  errors,
-                  run::resultTable[i][q + run::ERROR_OFFSET]);
+      LabelledRow(out, b.quantityLabels[n], run::resultTable[i][q], errors, ResultError(i, q));
     }
   }
   if (settings::saveRates == 1) {
@@ -270,8 +266,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
   const std::vector<int>& runs = work.walk;
   const int n = static_cast<int>(runs.size());
   const int M = tables::TruncateToInt32(run::runTable[work.firstRun][run::COL_PARTICLE_COUNT]);
-  // Two written runs at least, or none for an empty selection (NaN estimates); a particle
-  // count of 1 gives Infinity. Both are shown as such.
+  // Two written runs at least; a particle count of 1 gives Infinity, shown as such.
   const double a = 0.5 / (n - 1);
   const double b_ = 0.5 / (M - 1);
   const double x = std::sqrt(a + b_);
@@ -307,7 +302,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
       b.quantityLabels[k],
       runs,
       [q](int i) {
-        return std::pair{ run::resultTable[i][q], run::resultTable[i][q + run::ERROR_OFFSET] };
+        return std::pair{ run::resultTable[i][q], ResultError(i, q) };
       },
       -1.0,
       x);

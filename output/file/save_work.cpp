@@ -11,6 +11,32 @@ namespace zolt::output {
 
 namespace {
 
+//! Numbers from here on do not fit the I3 number of run-list lines and process labels.
+constexpr int WIDE_NUMBER = 1000;
+constexpr std::size_t RUN_HEAD_LENGTH = 4;
+constexpr const char* FIELD_HEAD = "E/N (Td)";
+// Condition 1 of beam runs: the beam injection energy.
+constexpr const char* BEAM_ENERGY_LABEL = "Beam injection energy (eV)";
+constexpr const char* BEAM_ENERGY_HEAD = "E inj. (eV)";
+
+//! `label` of process p with the asterisks that stand for a number from 1000 on replaced by
+//! the number, in the blanks before the species name; any other label as it is.
+std::string WithFullNumber(std::string label, int p)
+{
+  if (p < WIDE_NUMBER || label.size() < 2 || label[0] != 'C' || label[1] != '*')
+    return label;
+  const std::string number = std::to_string(p);
+  const std::size_t stars_end = label.find_first_not_of('*', 1);
+  const std::size_t room_end = label.find_first_not_of(" *", 1);
+  // The number needs its digits and one blank before the species name.
+  if (room_end != std::string::npos && room_end < number.size() + 2)
+    return label;
+  for (std::size_t k = 1; k < std::min(stars_end, label.size()); ++k)
+    label[k] = ' ';
+  label.replace(1, number.size(), number);
+  return label;
+}
+
 //! Failed runs: every status but ok (0) and unreliable error bars (5).
 bool RunFailed(int i)
 {
@@ -19,23 +45,27 @@ bool RunFailed(int i)
 }
 
 //! The written runs are repetitions of one run, all with the conditions of the range's first
-//! run. A single written run has no spread to test. An empty selection keeps its test of no
-//! run (not-a-number estimates), which marks that nothing was selected.
+//! run: every condition and mole fraction equal within a relative tolerance (a zero only to
+//! zero), so that conditions of any scale, from angular frequencies/N of 1e-16 to electron
+//! densities of 1e18, count alike. One written run, or none, is no repetition.
 bool ConditionsEqual(const SaveWork& w)
 {
-  const auto written = std::count_if(w.IncludedRuns + w.firstRun,
-                                     w.IncludedRuns + w.lastRun + 1,
-                                     [](std::int32_t included) { return included != 0; });
-  if (w.firstRun == w.lastRun || written == 1)
+  if (w.walk.size() < 2)
     return false;
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
+  const int columns = run::CONDITION_COUNT + tables::LoadedSpeciesCount();
+  for (int j = 1; j <= columns; ++j) {
     const double x0 = run::runTable[w.firstRun][j];
-    for (int k = w.firstRun; k <= w.lastRun; ++k)
-      if (w.IncludedRuns[k] != 0 &&
-          !(std::fabs(run::runTable[k][j] - x0) < (std::fabs(x0) + 1) * EQUAL_CONDITIONS_TOLERANCE))
+    for (const int k : w.walk)
+      if (!(std::fabs(run::runTable[k][j] - x0) <= std::fabs(x0) * EQUAL_CONDITIONS_TOLERANCE))
         return false;
   }
   return true;
+}
+
+bool QuantityInSomeRun(int q, const std::vector<int>& runs)
+{
+  return !run::resultLabels[q].IsBlank() &&
+         std::any_of(runs.begin(), runs.end(), [q](int k) { return run::resultTable[k][q] != 0; });
 }
 
 bool ConditionConstant(int code, int runs)
@@ -73,6 +103,10 @@ void BuildSaveWork(SaveWork& w)
     }
   }
 
+  w.walk.clear();
+  for (int k = w.firstRun; k <= w.lastRun; ++k)
+    if (w.IncludedRuns[k] != 0)
+      w.walk.push_back(k);
   w.conditionsEqual = ConditionsEqual(w);
   // The two end runs decide the direction, whether they are written or not.
   w.runStep = run::runTable[w.firstRun][run::COL_ELECTRIC_FIELD_N] >
@@ -80,16 +114,14 @@ void BuildSaveWork(SaveWork& w)
                   !w.conditionsEqual
                 ? -1
                 : 1;
-  w.walk.clear();
-  for (int n = 0; n <= w.lastRun - w.firstRun; ++n) {
-    const int k = w.runStep > 0 ? w.firstRun + n : w.lastRun - n;
-    if (w.IncludedRuns[k] != 0)
-      w.walk.push_back(k);
-  }
+  if (w.runStep < 0)
+    std::reverse(w.walk.begin(), w.walk.end());
 
-  // Quantities follow the run list's selection, whatever the options say.
+  // With "Selected items only" the quantities follow the run list's selection; without it, a
+  // quantity is written when any written run has it.
   for (int q = 0; q <= run::RESULT_QUANTITIES; ++q)
-    w.PresentQuantities[q] = q != 0 && run::QuantityPresent(q);
+    w.PresentQuantities[q] = q != 0 && (selected_only ? run::QuantityPresent(q)
+                                                      : QuantityInSomeRun(q, w.walk));
 
   w.gasTemperatureSet = std::any_of(w.walk.begin(), w.walk.end(), [](int k) {
     return run::runTable[k][run::COL_GAS_TEMPERATURE] > 0;
@@ -134,6 +166,11 @@ std::vector<int> LabelledConditions()
 
 std::string ConditionLabel(int code)
 {
+  if (code == run::COL_ELECTRIC_FIELD_N && BeamProcessLoaded()) {
+    std::string label = BEAM_ENERGY_LABEL;
+    label.resize(tables::LABEL_LENGTH, ' ');
+    return label;
+  }
   if (code <= run::CONDITION_COUNT)
     return run::parameterLabels[code].Padded();
   return "Mole fraction " + tables::species[code - run::CONDITION_COUNT].speciesName.Padded();
@@ -160,7 +197,44 @@ std::string ColumnCode(std::string_view codeText)
 
 std::string ProcessColumnCode(int p)
 {
-  return ColumnCode(tables::collisions[p].collisionLabel.Padded().substr(0, 4));
+  const std::string label = ProcessLabel(p);
+  return ColumnCode(p < WIDE_NUMBER ? label.substr(0, 4) : label.substr(0, label.find(' ')));
+}
+
+std::string ProcessLabel(int p)
+{
+  return WithFullNumber(tables::collisions[p].collisionLabel.Padded(), p);
+}
+
+std::string ProcessOutputLabel(int p)
+{
+  return WithFullNumber(tables::collisions[p].collisionOutputLabel.Padded(), p);
+}
+
+std::string RunHead(int i)
+{
+  std::string head = "R" + std::to_string(i);
+  if (head.size() < RUN_HEAD_LENGTH)
+    head.resize(RUN_HEAD_LENGTH, ' ');
+  return head;
+}
+
+bool BeamProcessLoaded()
+{
+  for (int p = 1; p <= tables::LoadedProcessCount(); ++p)
+    if (tables::collisions[p].collisionKind == tables::KIND_BEAM)
+      return true;
+  return false;
+}
+
+std::string FieldHead()
+{
+  return BeamProcessLoaded() ? BEAM_ENERGY_HEAD : FIELD_HEAD;
+}
+
+double ResultError(int i, int q)
+{
+  return q == run::RQ_RELAXATION_TIME_UNIT ? 0.0 : run::resultTable[i][q + run::ERROR_OFFSET];
 }
 
 } // namespace zolt::output

@@ -18,7 +18,9 @@ namespace zolt::output {
 //! Condition codes of layouts 2 to 4: 1..20 the run-table columns, 20 + s the mole fraction of
 //! species s.
 constexpr int CONDITION_CODES = run::CONDITION_COUNT + tables::MAX_SPECIES;
-//! Relative tolerance of the comparison of conditions that decides the standard-error test.
+//! Relative tolerance of the comparison of conditions that decides the standard-error test: two
+//! values are equal when they differ by at most this part of the first run's value (a zero
+//! equals only zero).
 constexpr double EQUAL_CONDITIONS_TOLERANCE = 1e-7;
 
 // ---- Types -------------------------------------------------------------------------------
@@ -63,8 +65,29 @@ std::string CodeText(int code);
 //! characters right-aligned in 8, and 4 blanks, so the code ends where a G12.5 fixed-form
 //! number ends.
 std::string ColumnCode(std::string_view codeText);
-//! The column head of process p: from the first 4 characters of its label (C and the number).
+//! The column head of process p: from C and the number that begin its label.
 std::string ProcessColumnCode(int p);
+
+//! The label (or output label) of process p as the file writes it. A process from 1000 on is
+//! labelled C and asterisks, its number being too wide for the label; the file writes the number
+//! in their place, so that each process keeps its own name. Labels of processes 1 to 999 are
+//! written as they are.
+std::string ProcessLabel(int p);
+std::string ProcessOutputLabel(int p);
+//! The head of run i's block in layout 1: R and the run number, blank-padded to 4 characters
+//! (runs from 1000 on take 5).
+std::string RunHead(int i);
+
+//! True when a beam process is loaded: condition 1 of every run is then the beam injection
+//! energy in eV, not E/N.
+bool BeamProcessLoaded();
+//! The short head of condition 1 in the tables' x and E/N columns (at most 12 characters):
+//! "E/N (Td)", or the injection energy's for beam runs.
+std::string FieldHead();
+
+//! The standard error of quantity q of run i as the file writes it: the result table's, but 0
+//! for the relaxation time unit, whose error column holds the unit itself.
+double ResultError(int i, int q);
 
 } // namespace zolt::output
 

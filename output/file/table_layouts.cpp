@@ -19,13 +19,12 @@ namespace {
 
 constexpr const char* TRANSPORT_TITLE = "Transport coefficients";
 constexpr const char* RUN_HEAD = "R#";
-constexpr const char* FIELD_HEAD = "E/N (Td)";
 constexpr const char* ENERGY_HEAD = "Energy (eV)";
 constexpr const char* RATE_HEAD = "Rate coefficient (m3/s)";
 constexpr const char* INVERSE_RATE_HEAD = "Inverse rate coefficient (m3/s)";
 constexpr const char* ENERGY_LOSS_HEAD = "Energy loss coefficient (eV m3/s)";
-constexpr const char* FIELD_X_LABEL = "E/N (Td)    ";  // xLabel of layout 3
 constexpr const char* ENERGY_X_LABEL = "Energy (eV) "; // xLabel of layout 4
+constexpr std::size_t X_LABEL_LENGTH = 12;
 
 //! A constant condition: its label in A40, a TAB and its value in run slot 1 in G12.4.
 void ConstantConditionRow(OutputRecords& out, int code)
@@ -37,10 +36,10 @@ void ConstantConditionRow(OutputRecords& out, int code)
 }
 
 //! Layout 2's head of the run column and the fixed columns before the codes.
-void HeadFields(OutputRecords& out, std::initializer_list<const char*> heads)
+void HeadFields(OutputRecords& out, std::initializer_list<std::string_view> heads)
 {
   bool first = true;
-  for (const char* head : heads) {
+  for (const std::string_view head : heads) {
     if (!first)
       out.Tab();
     out.TextInField(head, 12);
@@ -74,12 +73,11 @@ void CombinedProcessSection(OutputRecords& out,
   out.Record(title);
   std::vector<std::string> codes;
   for (const int p : processes) {
-    const tables::CollisionRecord& c = tables::collisions[p];
-    out.Record(inverse ? c.collisionOutputLabel.Padded() : c.collisionLabel.Trimmed());
+    out.Record(inverse ? ProcessOutputLabel(p) : std::string(text::TrimBlanks(ProcessLabel(p))));
     codes.push_back(ProcessColumnCode(p));
   }
   // Every process gets its column, however many there are: a record has no length limit.
-  HeadFields(out, { RUN_HEAD, FIELD_HEAD, ENERGY_HEAD });
+  HeadFields(out, { RUN_HEAD, FieldHead(), ENERGY_HEAD });
   Codes(out, codes);
   out.EndRecord();
   const auto& table = inverse ? run::inverseRates : run::rateCoefficients;
@@ -97,13 +95,15 @@ void CombinedProcessSection(OutputRecords& out,
   out.EmptyRecords(2);
 }
 
-std::vector<int> ExcitationsOf(const std::vector<int>& processes)
+//! The processes between two levels (excitation, de-excitation, rotation, vibration): those
+//! with an inverse rate coefficient.
+std::vector<int> LevelTransitionsOf(const std::vector<int>& processes)
 {
-  std::vector<int> excitations;
+  std::vector<int> transitions;
   for (const int p : processes)
-    if (tables::collisions[p].collisionKind == tables::KIND_EXCITATION)
-      excitations.push_back(p);
-  return excitations;
+    if (tables::IsLevelTransition(tables::collisions[p].collisionKind))
+      transitions.push_back(p);
+  return transitions;
 }
 
 //! One table of layouts 3 and 4: the head record, a row per run, two empty records. Without
@@ -184,7 +184,7 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
         quantities.push_back(q);
         codes.push_back(ColumnCode(CodeText(q)));
       }
-    HeadFields(out, { RUN_HEAD, FIELD_HEAD });
+    HeadFields(out, { RUN_HEAD, FieldHead() });
     Codes(out, codes);
     out.EndRecord();
     for (const int i : work.walk) {
@@ -203,12 +203,13 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
   if (settings::saveRates == 1)
     CombinedProcessSection(out, work, RATES_TITLE, processes, false);
   if (inverseRatesWanted == 1)
-    CombinedProcessSection(out, work, INVERSE_RATES_TITLE, ExcitationsOf(processes), true);
+    CombinedProcessSection(out, work, INVERSE_RATES_TITLE, LevelTransitionsOf(processes), true);
 }
 
 void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEnergy)
 {
-  const std::string x_label = versusEnergy ? ENERGY_X_LABEL : FIELD_X_LABEL;
+  std::string x_label = versusEnergy ? ENERGY_X_LABEL : FieldHead();
+  x_label.resize(X_LABEL_LENGTH, ' ');
   const std::string x_head(text::TrimBlanks(x_label));
   const bool errors = settings::saveErrors == 1;
 
@@ -236,20 +237,20 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
           text::TrimBlanks(run::resultLabels[q].Padded()),
           errors,
           [q](int i) {
-            return std::pair{ run::resultTable[i][q], run::resultTable[i][q + run::ERROR_OFFSET] };
+            return std::pair{ run::resultTable[i][q], ResultError(i, q) };
           });
 
   const std::vector<int> processes = TableProcesses();
   if (settings::saveRates == 1)
     for (const int p : processes) {
-      out.Record(tables::collisions[p].collisionLabel.Padded());
+      out.Record(ProcessLabel(p));
       SeparateTable(out, work, versusEnergy, x_head, RATE_HEAD, errors, [p](int i) {
         return std::pair{ run::rateCoefficients[i][p][1], run::rateCoefficients[i][p][2] };
       });
     }
   if (inverseRatesWanted == 1)
-    for (const int p : ExcitationsOf(processes)) {
-      out.Record(tables::collisions[p].collisionOutputLabel.Padded());
+    for (const int p : LevelTransitionsOf(processes)) {
+      out.Record(ProcessOutputLabel(p));
       SeparateTable(out, work, versusEnergy, x_head, INVERSE_RATE_HEAD, errors, [p](int i) {
         return std::pair{ run::inverseRates[i][p][1], run::inverseRates[i][p][2] };
       });

@@ -283,6 +283,37 @@ TEST_F(SaveDataTest, AFileThatCannotBeWrittenIsReportedAndOpensNoViewer)
   ExitAndRun();
 }
 
+TEST_F(SaveDataTest, AfterClearRunsTheFileSaysThatNoRunWasWritten)
+{
+  StartWith([] { GasAndRuns(3); });
+  script::Click(MAIN_DIALOG_ID, ID_CLEAR_RUNS);
+  script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
+  script::Click(SAVE_DIALOG, ID_SAVE);
+  script::Check([] {
+    std::ifstream in("results.dat");
+    const std::string text{ std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    EXPECT_TRUE(text.ends_with("\r\n\r\n\r\nNo runs written\r\n")) << text;
+    EXPECT_EQ(text.find("Electric field"), std::string::npos) << "no stale conditions";
+    EXPECT_EQ(text.find("Standard error"), std::string::npos);
+  });
+  ExitAndRun();
+}
+
+TEST_F(SaveDataTest, AFormatOutsideTheListIsReportedAndWritesNothing)
+{
+  // The box shows no layout for it; Save then names the fault and writes no file.
+  StartWith([] {
+    GasAndRuns(2);
+    settings::outputFormat = 7;
+  });
+  script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
+  script::Click(SAVE_DIALOG, ID_SAVE);
+  script::AnswerMessageBox("Error",
+                           "Cannot write file results.dat\nUnknown layout 0: choose a Format from the list");
+  script::Check([] { EXPECT_FALSE(fs::exists("results.dat")); });
+  ExitAndRun();
+}
+
 TEST_F(SaveDataTest, TheViewerFollowsTheRunListAndAMainButtonEndsItWithoutItsAction)
 {
   StartWith([] { GasAndRuns(12); });
@@ -400,8 +431,9 @@ TEST(SaveDataLogicTest, SearchWordsAndRunHeads)
   EXPECT_EQ(SearchWordOf(ITEM_DIFFUSION), "diffusion");
   EXPECT_EQ(SearchWordOf(ITEM_POWER), "power");
   EXPECT_EQ(SearchWordOf(40005), "");
-  run::runListLines[7].Assign("R12    150. Td    6.70 eV");
-  EXPECT_EQ(RunBlockHead(7), "R12");
+  // R and the run number, as the block heads of layout 1 write it, from 1000 on too.
+  EXPECT_EQ(RunBlockHead(12), "R12");
+  EXPECT_EQ(RunBlockHead(1000), "R1000");
   const std::int32_t flags[] = { 0, 1, 0, 1, 0 };
   EXPECT_EQ(HighestSelected(flags), 4);
   EXPECT_EQ(HighestSelected(std::span<const std::int32_t>()), 0);

@@ -478,6 +478,27 @@ TEST_F(SettingsTest, ValuesTheRunDialogRefusesTakeTheirDefaults)
   }
 }
 
+// A layout number the Format box cannot show takes the default layout, and only that field.
+TEST_F(SettingsTest, ALayoutOutsideOneToFourTakesTheDefault)
+{
+  const struct
+  {
+    const char* layout;
+    std::int32_t expected;
+  } cases[] = { { "0", 1 }, { "7", 1 }, { "-2", 1 }, { "5", 1 }, { "1", 1 }, { "4", 4 } };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    WriteSettingsFile(std::string("xs.dat\nout.dat\n0 ") + c.layout + " 1 1 0 1 0 0 1\n" +
+                      "10 2 100 500 1 1\n100 0 0 90 300 0 0 1e18 27.2 15 11 1 1 400 1 20 1000 " +
+                      "200 4 0\n0.5 60 1 1 0 0 0 0 0 0\n");
+    LoadSettings();
+    EXPECT_EQ(outputFormat, c.expected);
+    EXPECT_EQ(saveRates, 0) << "no full defaults";
+    EXPECT_EQ(saveErrors, 1);
+    EXPECT_EQ(outputFileName.Trimmed(), "out.dat");
+  }
+}
+
 TEST_F(SettingsTest, AScreeningEnergyTheCoulombModelCannotUseTakesItsDefault)
 {
   const struct

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "output/file/output_layouts.h"
 #include "output/file/standard_error_test.h"
 #include "output_support.h"
 #include "tables/collision_tables.h"
@@ -239,23 +241,43 @@ TEST(OutputFileTest, OneWrittenRunGivesItsRunBlockNotAStandardErrorTest)
     EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
 }
 
-TEST(OutputFileTest, StandardErrorTestOfNoRunIsWrittenAsNaN)
+TEST(OutputFileTest, ASaveOfNoRunHoldsTheHeaderAndSaysSo)
 {
-  // "Selected items only" with no selection: the range is the whole list, nothing is
-  // written, and the empty range counts as one set of conditions.
-  LoadRepeatedRuns(3);
-  SaveEverything(FORMAT_RUN_BY_RUN);
-  for (int i = 1; i <= 3; ++i)
-    run::runSelection[i] = 0;
-  const std::vector<std::string> r = Records(Save());
-  const std::size_t head =
-    std::find(r.begin(), r.end(), "Standard error (SE) test based on   0 runs") - r.begin();
-  ASSERT_LT(head + 5, r.size());
-  EXPECT_EQ(r[head + 1], "Relative SE of true SE:                 \t         NaN");
-  EXPECT_EQ(r[head + 2], "Relative SE of estimated SE:            \t 0.35400E-01");
-  EXPECT_EQ(r[head + 3], "Relative SE of true/estim SE ratio:     \t         NaN");
-  EXPECT_EQ(r[head + 5], " Conditions                                         1           3");
-  EXPECT_TRUE(Contains(r, " Rate coefficients (m3/s)"));
+  // The header alone, as a save with nothing to write after it gives it.
+  LoadFixture();
+  SaveEverything(FORMAT_COMBINED_TABLES);
+  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  inverseRatesWanted = 0;
+  std::vector<std::string> expected = Records(Save());
+  ASSERT_EQ(expected.back(), "");
+  expected.push_back("No runs written");
+
+  const struct
+  {
+    const char* name;
+    std::function<void()> leaveNoRun;
+  } cases[] = {
+    // Slot 1 keeps the cleared run's conditions and results: none of them is data.
+    { "run list cleared", [] { run::runCount = 0; } },
+    { "no run selected",
+      [] {
+        for (int i = 1; i <= run::runCount; ++i)
+          run::runSelection[i] = 0;
+      } },
+    { "every run failed",
+      [] {
+        for (int i = 1; i <= run::runCount; ++i)
+          run::resultTable[i][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+      } },
+  };
+  for (const auto& c : cases)
+    for (int format = FORMAT_RUN_BY_RUN; format <= FORMAT_TABLES_VS_ENERGY; ++format) {
+      SCOPED_TRACE(std::string(c.name) + ", layout " + std::to_string(format));
+      LoadRepeatedRuns(3); // repetitions: layout 1 would write their standard-error test
+      SaveEverything(format);
+      c.leaveNoRun();
+      EXPECT_EQ(Records(Save()), expected);
+    }
 }
 
 TEST(OutputFileTest, StandardErrorTestHasInverseRatesOnlyWithGasTemperatureAndExcitation)
@@ -313,8 +335,8 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   inverseRatesWanted = 0;
   tables::collisionCount = tables::MAX_PROCESSES;
   for (int p = 8; p <= tables::MAX_PROCESSES; ++p) {
-    // As the labels show them: C and the number in I3, asterisks from 1000 on.
-    std::string label = p < 1000 ? "C" + std::to_string(p) : std::string("C***");
+    // As the label builder writes them: C and the number in I3, asterisks from 1000 on.
+    std::string label = p < 1000 ? "C" + std::to_string(p) : std::string("C******");
     label.resize(7, ' ');
     tables::collisions[p].collisionLabel.Assign(label.append("Ar    Excitation"));
     for (int i = 1; i <= 4; ++i)
@@ -322,13 +344,130 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
   }
   const std::vector<std::string> rates = Block(Save(), "Rate coefficients (m3/s)");
   ASSERT_EQ(rates.size(), std::size_t(tables::MAX_PROCESSES) + 1 + 3);
+  // Processes 1000 to 1003 keep their numbers in the legend and in the column heads.
+  EXPECT_EQ(rates[998], "C999   Ar    Excitation");
+  EXPECT_EQ(rates[999], "C1000  Ar    Excitation");
+  EXPECT_EQ(rates[1002], "C1003  Ar    Excitation");
   const std::string& head = rates[tables::MAX_PROCESSES];
   EXPECT_EQ(Fields(head), 3 + tables::MAX_PROCESSES);
-  EXPECT_NE(head.find("\t    C999    \t    C***    \t"), std::string::npos);
-  EXPECT_EQ(head.substr(head.size() - 13), "\t    C***    ");
+  EXPECT_NE(head.find("\t    C999    \t   C1000    \t   C1001    \t   C1002    \t   C1003    "),
+            std::string::npos);
+  EXPECT_EQ(head.substr(head.size() - 13), "\t   C1003    ");
   for (std::size_t k = tables::MAX_PROCESSES + 1; k < rates.size(); ++k) {
     EXPECT_EQ(Fields(rates[k]), 3 + tables::MAX_PROCESSES);
     EXPECT_EQ(rates[k].substr(rates[k].size() - 12), " 0.10030E-16");
+  }
+}
+
+TEST(OutputFileTest, RunsFrom1000HaveHeadsOfTheirOwn)
+{
+  LoadFixture();
+  SaveEverything(FORMAT_RUN_BY_RUN);
+  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  settings::saveDistributions = 0;
+  inverseRatesWanted = 0;
+  run::runCount = run::MAX_RUNS;
+  for (int i = 1; i <= run::MAX_RUNS; ++i) {
+    std::copy(std::begin(run::runTable[1]), std::end(run::runTable[1]), run::runTable[i]);
+    run::runTable[i][run::COL_ELECTRIC_FIELD_N] = i;
+    run::resultTable[i][run::RQ_STATUS] = 0;
+    run::FormatRunListLine(i);
+    run::runSelection[i] = 1;
+  }
+  std::vector<std::string> heads;
+  for (const std::string& r : Records(Save()))
+    if (r.size() >= 2 && r[0] == 'R' && std::isdigit(static_cast<unsigned char>(r[1])))
+      heads.push_back(r);
+  ASSERT_EQ(heads.size(), std::size_t(run::MAX_RUNS));
+  EXPECT_EQ(heads[0], "R1  ");
+  EXPECT_EQ(heads[998], "R999");
+  EXPECT_EQ(std::vector<std::string>(heads.begin() + 999, heads.end()),
+            (std::vector<std::string>{ "R1000", "R1001", "R1002", "R1003" }));
+}
+
+TEST(OutputFileTest, InverseRateTablesHoldEveryProcessBetweenTwoLevels)
+{
+  // Excitation C2, rotation C5 and vibration C6 have inverse rates, in every layout.
+  for (const int format : { FORMAT_COMBINED_TABLES, FORMAT_TABLES_VS_FIELD }) {
+    SCOPED_TRACE(format);
+    LoadFixture();
+    SaveEverything(format);
+    settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+    const std::vector<std::string> r = Records(Save());
+    std::vector<std::string> heads;
+    for (const std::string& record : r)
+      if (record.size() >= 2 && record[0] == 'C' &&
+          std::isdigit(static_cast<unsigned char>(record[1])))
+        heads.push_back(record.substr(0, 3));
+    EXPECT_EQ(heads, (std::vector<std::string>{ "C2 ", "C5 ", "C6 " }));
+    if (format == FORMAT_COMBINED_TABLES) {
+      EXPECT_EQ(Block(Save(), "Inverse rate coefficients (m3/s)")[3],
+                "          R#\t    E/N (Td)\t Energy (eV)\t      C2    \t      C5    \t      C6    ");
+    }
+  }
+}
+
+TEST(OutputFileTest, RunsOfOtherFrequenciesOrMixturesAreNoRepetitions)
+{
+  // Argon at 100 Td in a DC and an AC field, then a mixture at two fractions: each run is
+  // written with its own results, none merged into a standard-error test.
+  const struct
+  {
+    const char* name;
+    int column;
+    double first, second;
+  } cases[] = {
+    { "DC and AC", run::COL_ANGULAR_FREQUENCY_N, 0, 1e-12 },
+    { "two mixtures", run::MOLE_FRACTION_COLUMN + 1, 0.1, 0.9 },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadRepeatedRuns(2);
+    SaveEverything(FORMAT_RUN_BY_RUN);
+    run::runTable[1][c.column] = c.first;
+    run::runTable[2][c.column] = c.second;
+    run::resultTable[1][run::RQ_MEAN_ENERGY] = 6.8;
+    run::resultTable[2][run::RQ_MEAN_ENERGY] = 2.39;
+    const std::vector<std::string> r = Records(Save());
+    EXPECT_TRUE(Contains(r, "R1  "));
+    EXPECT_TRUE(Contains(r, "R2  "));
+    const std::string mean_energy = Label40("Mean energy (eV)") + "\t";
+    EXPECT_TRUE(Contains(r, mean_energy + "  6.8000    \t 0.18608E-02"));
+    EXPECT_TRUE(Contains(r, mean_energy + "  2.3900    \t 0.18608E-02"));
+    for (const std::string& record : r)
+      EXPECT_EQ(record.find("Standard error"), std::string::npos) << record;
+  }
+}
+
+TEST(OutputFileTest, BeamRunsNameTheirFirstConditionAsTheInjectionEnergy)
+{
+  const struct
+  {
+    int format;
+    std::vector<std::string> starts; // beginnings of records that show the first condition
+  } cases[] = {
+    { FORMAT_RUN_BY_RUN, { Label40("Beam injection energy (eV)") + "\t  100.00    " } },
+    { FORMAT_COMBINED_TABLES,
+      { "A1     Beam injection energy (eV)" + std::string(38, ' '),
+        "          R#\t E inj. (eV)\t      A1    ", // transport
+        "          R#\t E inj. (eV)\t Energy (eV)\t      C1    " } },
+    { FORMAT_TABLES_VS_FIELD,
+      { "E inj. (eV) \tAngle between E & M fields", "E inj. (eV)\tMean energy (eV)" } },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    LoadFixture();
+    SaveEverything(c.format);
+    settings::saveSelectedOnly = 0;
+    EXPECT_NE(Save().find("(Td)"), std::string::npos) << "field runs are in Td";
+    tables::collisions[3].collisionKind = tables::KIND_BEAM;
+    const std::vector<std::string> r = Records(Save());
+    for (const std::string& start : c.starts)
+      EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const std::string& record) {
+        return record.starts_with(start);
+      })) << start;
+    for (const std::string& record : r)
+      EXPECT_EQ(record.find("(Td)"), std::string::npos) << record;
   }
 }
 
@@ -348,6 +487,10 @@ TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
                                        "200.00\t5.0000\t0.48400E-05",
                                        "300.00\t10.000\t0.11280E-04" }));
   EXPECT_EQ(Block(file, "E/N (Td)    \tMole fraction Ar" + std::string(62, ' ')).size(), 3u);
+  // The relaxation time unit has no standard error (its error column holds the unit itself).
+  EXPECT_EQ(Block(file, "E/N (Td)\tRelaxation time unit (s/m3)"),
+            (std::vector<std::string>{
+              "100.00\t0.16400E-03\t0.0000", "200.00\t0.17400E-03\t0.0000", "300.00\t0.19400E-03\t0.0000" }));
 }
 
 TEST(OutputFileTest, TablesVersusEnergyGiveABlankRunARowAtZero)
@@ -453,6 +596,22 @@ TEST_F(OutputFileFailureTest, AFileThatCannotBeCreatedReportsWhy)
   settings::outputFileName.Blank();
   EXPECT_FALSE(WriteOutputFile());
   EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(OutputFileFailureTest, AnUnknownLayoutIsRefusedAndWritesNothing)
+{
+  const fs::path path = folder_ / "output.dat";
+  for (const int format : { 0, 5, 7, -1 }) {
+    SCOPED_TRACE(format);
+    settings::outputFormat = format;
+    EXPECT_FALSE(SaveTo(path));
+    EXPECT_EQ(reason_, "Unknown layout " + std::to_string(format) + ": choose a Format from the list");
+    EXPECT_TRUE(Names().empty());
+  }
+  // An old file stays as it was.
+  WriteFile(path, "old results\r\n");
+  EXPECT_FALSE(SaveTo(path));
+  EXPECT_EQ(ReadFile(path), "old results\r\n");
 }
 
 // A pipe without a reader would hold the save (and the window) until some process read it.

@@ -10,12 +10,16 @@
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
+#include "text/number_format.h"
 
 namespace zolt::output {
 namespace {
 
 using testing::LoadFixture;
 using testing::SaveEverything;
+
+//! Mean velocity - T: only a run in a magnetic field has it.
+constexpr int MEAN_VELOCITY_T = run::RQ_MEAN_VELOCITY_L + 1;
 
 class SaveWorkTest : public ::testing::Test
 {
@@ -98,14 +102,15 @@ TEST_F(SaveWorkTest, WithNoRunSelectedNothingIsWrittenAndNoQuantityIsPresent)
   EXPECT_EQ(w.firstRun, 1);
   EXPECT_EQ(w.lastRun, 4);
   EXPECT_TRUE(w.walk.empty());
+  EXPECT_FALSE(w.conditionsEqual) << "no run is no repetition";
   for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
     EXPECT_EQ(w.PresentQuantities[q], 0) << q;
 
-  // The quantities follow the run list's selection even when every run is written.
+  // Without "Selected items only" every run but the failed one is written, with its quantities.
   settings::saveSelectedOnly = 0;
   w = Build();
-  EXPECT_EQ(w.walk.size(), 3u);
-  EXPECT_EQ(w.PresentQuantities[run::RQ_MEAN_ENERGY], 0);
+  EXPECT_EQ(w.walk, (std::vector<int>{ 1, 2, 4 }));
+  EXPECT_EQ(w.PresentQuantities[run::RQ_MEAN_ENERGY], 1);
 }
 
 TEST_F(SaveWorkTest, FailedRunsAreLeftOutUnlessIncludedButUnreliableErrorBarsAreNot)
@@ -119,25 +124,36 @@ TEST_F(SaveWorkTest, FailedRunsAreLeftOutUnlessIncludedButUnreliableErrorBarsAre
   EXPECT_EQ(Build().walk, (std::vector<int>{ 1, 2, 3, 4, 5, 6 }));
 }
 
-TEST_F(SaveWorkTest, ConditionsAreEqualWithinTheToleranceAndWhateverTheMixture)
+TEST_F(SaveWorkTest, ConditionsAreEqualOnlyWhenEveryConditionAndFractionAgreesRelatively)
 {
   const struct
   {
     const char* name;
     int column;
-    double second; // value of run 2 in that column; run 1 has the fixture's
+    double first, second; // values of runs 1 and 2 in that column
     bool equal;
   } cases[] = {
-    { "random generator differs", run::COL_RANDOM_GENERATOR, 5, false },
-    { "mole fraction differs", run::MOLE_FRACTION_COLUMN + 1, 0.3, true },
-    { "E/N within the tolerance", run::COL_ELECTRIC_FIELD_N, 100 * (1 + 5e-8), true },
-    { "E/N beyond the tolerance", run::COL_ELECTRIC_FIELD_N, 100.00002, false },
-    { "angular frequency from 0", run::COL_ANGULAR_FREQUENCY_N, 1e-7, false },
-    { "angular frequency nearly 0", run::COL_ANGULAR_FREQUENCY_N, 0.9e-7, true },
+    { "random generator differs", run::COL_RANDOM_GENERATOR, 4, 5, false },
+    { "E/N within the tolerance", run::COL_ELECTRIC_FIELD_N, 100, 100 * (1 + 5e-8), true },
+    { "E/N beyond the tolerance", run::COL_ELECTRIC_FIELD_N, 100, 100.00002, false },
+    // Angular frequencies/N are 1e-16 to 1e-12 m3 rad/s: only a relative tolerance tells them.
+    { "AC against DC", run::COL_ANGULAR_FREQUENCY_N, 0, 1e-12, false },
+    { "two AC frequencies", run::COL_ANGULAR_FREQUENCY_N, 1e-13, 2e-13, false },
+    { "AC frequency within the tolerance", run::COL_ANGULAR_FREQUENCY_N, 1e-13,
+      1e-13 * (1 + 5e-8), true },
+    { "a zero only equals zero", run::COL_MAGNETIC_FIELD_N, 0, 1e-300, false },
+    { "electron density within the tolerance", run::COL_ELECTRON_DENSITY, 1e18,
+      double(1e18f), true },
+    { "mole fraction of species 1 differs", run::MOLE_FRACTION_COLUMN + 1, 0.1, 0.9, false },
+    { "mole fraction of species 2 differs", run::MOLE_FRACTION_COLUMN + 2, 0.2, 0.2001, false },
+    { "mole fraction within the tolerance", run::MOLE_FRACTION_COLUMN + 1, 0.8,
+      0.8 * (1 + 5e-8), true },
+    { "fraction of a species not loaded", run::MOLE_FRACTION_COLUMN + 3, 0, 0.5, true },
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunsAt({ 100, 100 });
+    run::runTable[1][c.column] = c.first;
     run::runTable[2][c.column] = c.second;
     EXPECT_EQ(Build().conditionsEqual, c.equal);
   }
@@ -157,7 +173,7 @@ TEST_F(SaveWorkTest, ConditionsAreEqualWithinTheToleranceAndWhateverTheMixture)
   EXPECT_EQ(w.walk, (std::vector<int>{ 1, 2 }));
 }
 
-TEST_F(SaveWorkTest, AQuantityIsPresentWhenASelectedRunHasIt)
+TEST_F(SaveWorkTest, WithSelectedItemsOnlyAQuantityIsPresentWhenASelectedRunHasIt)
 {
   SaveWork w = Build();
   EXPECT_EQ(w.PresentQuantities[run::RQ_MEAN_ENERGY], 1);
@@ -172,6 +188,25 @@ TEST_F(SaveWorkTest, AQuantityIsPresentWhenASelectedRunHasIt)
   w = Build();
   EXPECT_EQ(w.PresentQuantities[run::RQ_IMAG_MOBILITY_L], 0);
   EXPECT_EQ(w.PresentQuantities[run::RQ_STATUS], 0);
+}
+
+TEST_F(SaveWorkTest, WithoutSelectedItemsOnlyAQuantityIsPresentWhenAWrittenRunHasIt)
+{
+  settings::saveSelectedOnly = 0;
+  // Only run 1 is selected, to be looked at; runs 1, 2 and 4 are written (3 failed).
+  for (int i = 2; i <= 4; ++i)
+    run::runSelection[i] = 0;
+  SaveWork w = Build();
+  EXPECT_EQ(w.PresentQuantities[MEAN_VELOCITY_T], 1) << "run 2's magnetic field";
+  EXPECT_EQ(w.PresentQuantities[run::RQ_STATUS], 1) << "run 2's status 5";
+  EXPECT_EQ(w.PresentQuantities[run::RQ_IMAG_MOBILITY_L], 0) << "run 3 alone, not written";
+  EXPECT_EQ(w.PresentQuantities[40], 0) << "blank label";
+
+  // Nothing selected: the written runs still have their quantities.
+  run::runSelection[1] = 0;
+  w = Build();
+  EXPECT_EQ(w.PresentQuantities[run::RQ_MEAN_ENERGY], 1);
+  EXPECT_EQ(w.PresentQuantities[MEAN_VELOCITY_T], 1);
 }
 
 TEST_F(SaveWorkTest, AConditionThatDiffersInAnyRunOfTheListVaries)
@@ -227,6 +262,32 @@ TEST(ColumnCodeTest, CodesEndWhereAFixedFormNumberEnds)
   EXPECT_EQ(ProcessColumnCode(5), "      C5    ");
   EXPECT_EQ(ConditionLabel(22), "Mole fraction N2" + std::string(62, ' '));
   EXPECT_EQ(ConditionLabel(1).size(), 64u);
+}
+
+TEST(ColumnCodeTest, RunsAndProcessesFrom1000KeepTheirNumbers)
+{
+  LoadFixture();
+  // As the label builder writes them: the overflowing I3 number as asterisks up to the species
+  // name in column 8.
+  tables::collisionCount = 1001;
+  tables::collisions[999].collisionLabel.Assign("C999   Ar    Excitation    11.55 eV");
+  tables::collisions[1000].collisionLabel.Assign("C******Ar    Excitation    11.55 eV");
+  tables::collisions[1000].collisionOutputLabel.Assign("C******Ar    11.55 eV   {3}");
+  tables::collisions[1001].collisionLabel.Assign("C******Ar    Excitation    13.00 eV");
+
+  EXPECT_EQ(ProcessLabel(999), tables::collisions[999].collisionLabel.Padded());
+  EXPECT_EQ(ProcessColumnCode(999), "    C999    ");
+  const std::string wide = ProcessLabel(1000);
+  EXPECT_EQ(wide.size(), 64u);
+  EXPECT_EQ(text::TrimBlanks(wide), "C1000  Ar    Excitation    11.55 eV");
+  EXPECT_EQ(text::TrimBlanks(ProcessOutputLabel(1000)), "C1000  Ar    11.55 eV   {3}");
+  EXPECT_EQ(ProcessColumnCode(1000), "   C1000    ");
+  EXPECT_EQ(ProcessColumnCode(1001), "   C1001    ");
+
+  EXPECT_EQ(RunHead(7), "R7  ");
+  EXPECT_EQ(RunHead(999), "R999");
+  EXPECT_EQ(RunHead(1000), "R1000");
+  EXPECT_EQ(RunHead(1003), "R1003");
 }
 
 } // namespace
