@@ -57,7 +57,7 @@ void TransportRows(int r,
     rows.push_back({ run::resultLabels[q].Trimmed(),
                      value,
                      true,
-                     ErrorText(value, results[q + run::ERROR_OFFSET], percent) });
+                     ErrorText(value, run::ResultError(r, q), percent) });
   }
 }
 

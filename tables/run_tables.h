@@ -181,6 +181,13 @@ inline int LoadedRunCount()
   return std::clamp(runCount, 0, MAX_RUNS);
 }
 
+//! The standard error of quantity q of run i as it is shown and saved: the result table's, but
+//! 0 for the relaxation time unit, whose error column holds the unit itself.
+inline double ResultError(int i, int q)
+{
+  return q == RQ_RELAXATION_TIME_UNIT ? 0.0 : resultTable[i][q + ERROR_OFFSET];
+}
+
 // ---- Functions ---------------------------------------------------------------------------
 
 //! Stores conditions and the mole fractions of species 1..speciesCount into slot i; integer

@@ -164,7 +164,7 @@ void WriteRunBlock(OutputRecords& out, const BlockLabels& b, int i)
     Rule(out);
     for (std::size_t n = 0; n < b.quantities.size(); ++n) {
       const int q = b.quantities[n];
-      LabelledRow(out, b.quantityLabels[n], run::resultTable[i][q], errors, ResultError(i, q));
+      LabelledRow(out, b.quantityLabels[n], run::resultTable[i][q], errors, run::ResultError(i, q));
     }
   }
   if (settings::saveRates == 1) {
@@ -302,7 +302,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
       b.quantityLabels[k],
       runs,
       [q](int i) {
-        return std::pair{ run::resultTable[i][q], ResultError(i, q) };
+        return std::pair{ run::resultTable[i][q], run::ResultError(i, q) };
       },
       -1.0,
       x);

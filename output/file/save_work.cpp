@@ -16,7 +16,6 @@ constexpr int WIDE_NUMBER = 1000;
 constexpr std::size_t RUN_HEAD_LENGTH = 4;
 constexpr const char* FIELD_HEAD = "E/N (Td)";
 // Condition 1 of beam runs: the beam injection energy.
-constexpr const char* BEAM_ENERGY_LABEL = "Beam injection energy (eV)";
 constexpr const char* BEAM_ENERGY_HEAD = "E inj. (eV)";
 
 //! `label` of process p with the asterisks that stand for a number from 1000 on replaced by
@@ -166,8 +165,8 @@ std::vector<int> LabelledConditions()
 
 std::string ConditionLabel(int code)
 {
-  if (code == run::COL_ELECTRIC_FIELD_N && BeamProcessLoaded()) {
-    std::string label = BEAM_ENERGY_LABEL;
+  if (code == run::COL_ELECTRIC_FIELD_N && tables::BeamProcessLoaded()) {
+    std::string label = run::BEAM_ENERGY_LABEL;
     label.resize(tables::LABEL_LENGTH, ' ');
     return label;
   }
@@ -219,22 +218,9 @@ std::string RunHead(int i)
   return head;
 }
 
-bool BeamProcessLoaded()
-{
-  for (int p = 1; p <= tables::LoadedProcessCount(); ++p)
-    if (tables::collisions[p].collisionKind == tables::KIND_BEAM)
-      return true;
-  return false;
-}
-
 std::string FieldHead()
 {
-  return BeamProcessLoaded() ? BEAM_ENERGY_HEAD : FIELD_HEAD;
-}
-
-double ResultError(int i, int q)
-{
-  return q == run::RQ_RELAXATION_TIME_UNIT ? 0.0 : run::resultTable[i][q + run::ERROR_OFFSET];
+  return tables::BeamProcessLoaded() ? BEAM_ENERGY_HEAD : FIELD_HEAD;
 }
 
 } // namespace zolt::output

@@ -78,16 +78,9 @@ std::string ProcessOutputLabel(int p);
 //! (runs from 1000 on take 5).
 std::string RunHead(int i);
 
-//! True when a beam process is loaded: condition 1 of every run is then the beam injection
-//! energy in eV, not E/N.
-bool BeamProcessLoaded();
 //! The short head of condition 1 in the tables' x and E/N columns (at most 12 characters):
 //! "E/N (Td)", or the injection energy's for beam runs.
 std::string FieldHead();
-
-//! The standard error of quantity q of run i as the file writes it: the result table's, but 0
-//! for the relaxation time unit, whose error column holds the unit itself.
-double ResultError(int i, int q);
 
 } // namespace zolt::output
 

@@ -237,7 +237,7 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
           text::TrimBlanks(run::resultLabels[q].Padded()),
           errors,
           [q](int i) {
-            return std::pair{ run::resultTable[i][q], ResultError(i, q) };
+            return std::pair{ run::resultTable[i][q], run::ResultError(i, q) };
           });
 
   const std::vector<int> processes = TableProcesses();
