@@ -1,7 +1,10 @@
 #include "output/file/output_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "output/file/output_layouts.h"
 #include "output/file/output_records.h"
@@ -59,14 +62,11 @@ void WriteHeader(OutputRecords& out)
   out.EmptyRecords(3);
 }
 
-bool WriteOutputFile(std::string* reason)
+namespace {
+
+//! Writes the header and the chosen layout into `file`.
+void WriteContent(ReplacingFile& file)
 {
-  ReplacingFile file;
-  if (!file.Open(settings::outputFileName.Trimmed())) {
-    if (reason != nullptr)
-      *reason = file.Error();
-    return false;
-  }
   const auto work = std::make_unique<SaveWork>();
   BuildSaveWork(*work);
 
@@ -90,6 +90,27 @@ bool WriteOutputFile(std::string* reason)
       break;
   }
   out.Flush();
+}
+
+} // namespace
+
+bool WriteOutputFile(std::string* reason)
+{
+  ReplacingFile file;
+  if (!file.Open(settings::outputFileName.Trimmed())) {
+    if (reason != nullptr)
+      *reason = file.Error();
+    return false;
+  }
+  try {
+    WriteContent(file);
+  } catch (const std::bad_alloc&) {
+    // The save fails, with a message; the program and its runs go on.
+    file.Discard();
+    if (reason != nullptr)
+      *reason = std::strerror(ENOMEM);
+    return false;
+  }
   if (!file.Commit()) {
     if (reason != nullptr)
       *reason = file.Error();
