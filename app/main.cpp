@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "kit/kit.h"
+#include "output/file/file_size_signal.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("ZOLT");
   QApplication::setWindowIcon(QIcon(":/resources/icon.png"));
+  zolt::output::IgnoreFileSizeSignal();
   zolt::app::MainWindowLoop();
   zolt::kit::KitShutdown();
   return 0;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "output/file/file_size_signal.h"
 #include "output/file/output_file.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
@@ -104,6 +105,7 @@ void FillTables(int runs)
 
 int main(int argc, char** argv)
 {
+  output::IgnoreFileSizeSignal();
   std::map<std::string, std::string> options{ { "dir", "." },
                                               { "runs", "1003" },
                                               { "layouts", "1,2" } };

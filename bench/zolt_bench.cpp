@@ -38,6 +38,7 @@
 #include "engine/chunk_stop.h"
 #include "engine/engine_state.h"
 #include "engine/random_generators.h"
+#include "output/file/file_size_signal.h"
 #include "output/file/output_file.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
@@ -192,6 +193,7 @@ std::jthread StopAfter(double seconds)
 
 int main(int argc, char** argv)
 {
+  output::IgnoreFileSizeSignal();
   std::map<std::string, std::string> options;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc)

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collisions/file_syntax.h"
@@ -48,12 +49,20 @@ void AppendToNotes(Notes& notes, std::string_view addition)
   notes.Assign(s);
 }
 
-// Whether `a` and `b` are the same process of the same species: kind, levels, threshold,
-// weights (the sign of an upper weight marks a loaded reverse, not the data), parameters and
-// completed table.
+// The keyword stored with a process: the two spellings of IONIZATION name one process.
+std::string_view ProcessKeyword(const BlockKeyword& keyword)
+{
+  return keyword.word == "IONISATION" ? std::string_view("IONIZATION") : keyword.word;
+}
+
+// Whether `a` and `b` are the same process of the same species: keyword (an EFFECTIVE block
+// sets the species' momentum flag, an ELASTIC one does not), kind, levels, threshold, weights
+// (the sign of an upper weight marks a loaded reverse, not the data), parameters and completed
+// table.
 bool SameProcess(const CollisionRecord& a, const CollisionRecord& b)
 {
-  if (a.collisionKind != b.collisionKind || a.collisionSpecies != b.collisionSpecies ||
+  if (a.collisionKeyword.Trimmed() != b.collisionKeyword.Trimmed() ||
+      a.collisionKind != b.collisionKind || a.collisionSpecies != b.collisionSpecies ||
       a.lowerLevelEnergy != b.lowerLevelEnergy || a.upperLevelEnergy != b.upperLevelEnergy ||
       a.thresholdEnergy != b.thresholdEnergy || a.lowerStatWeight != b.lowerStatWeight ||
       std::fabs(a.upperStatWeight) != std::fabs(b.upperStatWeight) || a.massRatio != b.massRatio ||
@@ -65,6 +74,21 @@ bool SameProcess(const CollisionRecord& a, const CollisionRecord& b)
          std::equal(a.tableEnergy + 1, a.tableEnergy + 1 + points, b.tableEnergy + 1) &&
          std::equal(
            a.tableCrossSection + 1, a.tableCrossSection + 1 + points, b.tableCrossSection + 1);
+}
+
+// Whether the entries name more distinct levels than the species' list took: the list is full
+// and an entry lies beyond the merging width of its last level (every entry up to that width
+// went into one of its levels).
+bool LevelsLeftOut(const SpeciesRecord& s, std::span<const RotationEntry> entries)
+{
+  const int k = s.rotLevelCount;
+  if (k < MAX_ROT_LEVELS)
+    return false;
+  const double last = s.RotationalLevels[k].levelEnergy;
+  const double limit = last + (last - s.RotationalLevels[k - 1].levelEnergy) * LEVEL_MERGE_FRACTION;
+  return std::any_of(entries.begin(), entries.end(), [limit](const RotationEntry& e) {
+    return e.energy > limit && e.energy <= LEVEL_ENERGY_LIMIT_EV;
+  });
 }
 
 // One call of LoadSpeciesCollisions.
@@ -105,6 +129,9 @@ private:
   std::int32_t L_ = 0;
   std::int32_t entry_count_ = 0;
   std::vector<RotationEntry> rotation_entries_;
+  // The upper weights of earlier processes that a "<->" block marked (process, weight before),
+  // for a failed reading to put back.
+  std::vector<std::pair<std::int32_t, double>> marked_weights_;
 };
 
 std::int32_t SpeciesReading::Run()
@@ -112,6 +139,12 @@ std::int32_t SpeciesReading::Run()
   const std::string file_name(settings::crossSectionFileName.Trimmed());
   if (file_.Open(file_name) != OpenStatus::opened)
     return LOAD_CANNOT_OPEN;
+
+  // A reading that fails leaves the gas as it found it.
+  const SpeciesRecord species_before = species_;
+  const double mass_before = particleMass;
+  const double charge_before = particleCharge;
+  const double beam_cutoff_before = beamCutoffEnergy;
 
   species_.speciesMomentumFlag = 0;
   species_.speciesMassRatio = 0.0;
@@ -167,8 +200,18 @@ std::int32_t SpeciesReading::Run()
 
   if (result == LOAD_OK) {
     BuildRotationalLevels(s_, rotation_entries_);
-  } else {
+    // Levels left out would be missing from the partition function without a word.
+    if (LevelsLeftOut(species_, rotation_entries_))
+      result = LOAD_TOO_MANY_LEVELS;
+  }
+  if (result != LOAD_OK) {
     collisionCount = entry_count_;
+    for (auto it = marked_weights_.rbegin(); it != marked_weights_.rend(); ++it)
+      tables::collisions[it->first].upperStatWeight = it->second;
+    species_ = species_before;
+    particleMass = mass_before;
+    particleCharge = charge_before;
+    beamCutoffEnergy = beam_cutoff_before;
   }
   return result;
 }
@@ -267,6 +310,7 @@ std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, 
   c.energyLossFraction = 0.0;
   c.lowerStatWeight = 1.0;
   c.upperStatWeight = 1.0;
+  c.collisionKeyword.Assign(ProcessKeyword(keyword));
   if (keyword.word == "MOMENTUM" || keyword.word == "EFFECTIVE")
     species_.speciesMomentumFlag = 1;
 
@@ -334,16 +378,10 @@ std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, 
   }
   c.thresholdEnergy = c.upperLevelEnergy - c.lowerLevelEnergy;
 
-  if (kind == KIND_BEAM) {
-    double cutoff = NAN;
-    if (ReadNumbers(line_, std::span(&cutoff, 1)) == 1) {
-      beamCutoffEnergy = cutoff;
-      AppendToNotes(species_.speciesNotes,
-                    std::string(CRLF) + "Beam injection mode. Assume zero field.\r" +
-                      "Use parameter E/N for input of beam injection energy (eV)\r" +
-                      "Particles removed below energy:" + NoteNumber(cutoff) + " eV");
-    }
-  }
+  // The cut-off is taken only once the block is known to be no duplicate.
+  double beam_cutoff = NAN;
+  const bool beam_cutoff_given =
+    kind == KIND_BEAM && ReadNumbers(line_, std::span(&beam_cutoff, 1)) == 1;
   if (const std::int32_t result = ReadTable(index); result != LOAD_OK)
     return result;
 
@@ -355,6 +393,14 @@ std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, 
     if (SameProcess(tables::collisions[k], c))
       return LOAD_ALREADY_LOADED;
 
+  if (beam_cutoff_given) {
+    beamCutoffEnergy = beam_cutoff;
+    AppendToNotes(species_.speciesNotes,
+                  std::string(CRLF) + "Beam injection mode. Assume zero field.\r" +
+                    "Use parameter E/N for input of beam injection energy (eV)\r" +
+                    "Particles removed below energy:" + NoteNumber(beam_cutoff) + " eV");
+  }
+
   // An excitation written with "<->" whose reverse was loaded by an earlier reading: the
   // excitation's weight turns negative, so the engine does not add the reverse a second time.
   if (p > 0) {
@@ -362,10 +408,12 @@ std::int32_t SpeciesReading::ReadProcess(const BlockKeyword& keyword, int side, 
       CollisionRecord& other = tables::collisions[k];
       if (std::fabs(other.thresholdEnergy - c.thresholdEnergy) >= REVERSE_PAIR_TOLERANCE_EV)
         continue;
-      if (other.collisionKind == KIND_EXCITATION)
+      if (other.collisionKind == KIND_EXCITATION) {
+        marked_weights_.emplace_back(k, other.upperStatWeight);
         other.upperStatWeight = -std::fabs(other.upperStatWeight);
-      else if (other.collisionKind == KIND_DEEXCITATION && kind != KIND_DEEXCITATION)
+      } else if (other.collisionKind == KIND_DEEXCITATION && kind != KIND_DEEXCITATION) {
         c.upperStatWeight = -std::fabs(c.upperStatWeight);
+      }
     }
   }
 

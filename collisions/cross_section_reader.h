@@ -20,11 +20,15 @@ constexpr std::int32_t LOAD_ALREADY_LOADED = -2;      //!< a block from this fil
 constexpr std::int32_t LOAD_TOO_MANY_COLLISIONS = -3; //!< no free process slot
 //! The file named by crossSectionFileName cannot be opened. No line number can give this code.
 constexpr std::int32_t LOAD_CANNOT_OPEN = std::numeric_limits<std::int32_t>::min();
+//! The species' ROTATION blocks name more distinct levels than its level list holds (1003).
+//! No line number can give this code either.
+constexpr std::int32_t LOAD_TOO_MANY_LEVELS = LOAD_CANNOT_OPEN + 1;
 
 //! True for the codes of a table that could not be completed within 4003 points.
 inline bool IsTooManyPointsCode(std::int32_t code)
 {
-  return code < LOAD_TOO_MANY_COLLISIONS && code != LOAD_CANNOT_OPEN;
+  return code < LOAD_TOO_MANY_COLLISIONS && code != LOAD_CANNOT_OPEN &&
+         code != LOAD_TOO_MANY_LEVELS;
 }
 
 // ---- Functions ---------------------------------------------------------------------------
@@ -34,7 +38,9 @@ inline bool IsTooManyPointsCode(std::int32_t code)
 //! process slots collisionCount + 1, ... and species slot `speciesIndex` (1..20), whose name
 //! and count the caller has already set. Completes each table, records notes, takes the
 //! particle's mass and charge from mass blocks and, on success, builds the species'
-//! rotational levels. On failure collisionCount is restored; other changes stay.
+//! rotational levels. A reading that fails leaves everything it changed as it was: the
+//! process count, the species' notes, flag, mass ratio and levels, the particle, the beam
+//! cut-off and the marks it set on excitations of earlier readings.
 //! Returns LOAD_OK or one of the codes above.
 std::int32_t LoadSpeciesCollisions(std::int32_t speciesIndex, std::string_view speciesName);
 

@@ -10,6 +10,7 @@
 #include "tables/run_tables.h"
 #include "tables/settings.h"
 #include "text/message_titles.h"
+#include "text/utf8_cut.h"
 
 namespace zolt::collisions {
 
@@ -30,11 +31,12 @@ void ClearEntry(SpeciesList& list, int i)
   list.listNameTooLong[i] = 0;
 }
 
-// Index of `name` (as the list holds it: cut to a species name) in the list, appended with no
-// blocks when new; 0 when the list is full. A name that had to be cut is marked.
+// Index of `name` (as the list holds it: cut to a species name, never inside a character) in
+// the list, appended with no blocks when new; 0 when the list is full. A name that had to be
+// cut is marked.
 int FindOrAppend(SpeciesList& list, std::string_view name)
 {
-  const std::string listed(StripBlanks(name.substr(0, LABEL_LENGTH)));
+  const std::string listed(StripBlanks(text::CutAtCharacter(name, LABEL_LENGTH)));
   const bool too_long = name.size() > static_cast<std::size_t>(LABEL_LENGTH);
   for (int i = 1; i <= list.listCount; ++i) {
     if (list.listName[i].Trimmed() == listed) {
@@ -204,8 +206,8 @@ void ForgetSourceLinesOnNewFile(std::string_view fileNameAtOpening)
 std::string SpeciesNameTooLongText(std::string_view shownName)
 {
   return "Species name longer than " + std::to_string(LABEL_LENGTH) +
-         " characters, the most a species name can hold: " + std::string(shownName) +
-         ". Nothing of it was loaded.";
+         " bytes (a letter beyond ASCII takes two or more), the most a species name can hold: " +
+         std::string(shownName) + "... Nothing of it was loaded.";
 }
 
 std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::string_view fileName)
@@ -223,6 +225,10 @@ std::vector<DialogMessage> LoadResultMessages(std::int32_t resultCode, std::stri
       return { { text::ERROR_TITLE, TOO_MANY_COLLISIONS_TEXT } };
     case LOAD_CANNOT_OPEN:
       return { { text::ERROR_TITLE, CANNOT_OPEN_TEXT, std::string(fileName) } };
+    case LOAD_TOO_MANY_LEVELS:
+      return { { text::ERROR_TITLE,
+                 TOO_MANY_LEVELS_TEXT + std::to_string(MAX_ROT_LEVELS) +
+                   ". Nothing of it was loaded." } };
     default:
       return { { text::WARNING_TITLE, TOO_MANY_POINTS_WARNING_TEXT },
                { text::ERROR_TITLE,

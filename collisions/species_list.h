@@ -34,6 +34,7 @@ constexpr const char* TOO_MANY_COLLISIONS_TEXT = "Too many collisions";
 constexpr const char* TOO_MANY_POINTS_WARNING_TEXT = "Too many data points";
 constexpr const char* TOO_MANY_POINTS_TEXT = "Too many data points, line # ";
 constexpr const char* CANNOT_OPEN_TEXT = "Cannot open file ";
+constexpr const char* TOO_MANY_LEVELS_TEXT = "Too many rotational levels: a species holds at most ";
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -115,7 +116,8 @@ LoadOutcome FinishReadCollisions(std::string_view fileNameAtOpening,
                                  SpeciesList& list);
 
 //! The message that refuses a species whose name in the file is longer than a species name
-//! holds; `shownName` is the name as the list shows it.
+//! holds (64 bytes); `shownName` is the name as the list shows it (cut, but never inside a
+//! character).
 std::string SpeciesNameTooLongText(std::string_view shownName);
 
 //! The message boxes for a result code of LoadSpeciesCollisions (none for LOAD_OK).

@@ -50,7 +50,10 @@ constexpr bool IsLevelTransition(std::int32_t kind)
   return kind >= KIND_EXCITATION && kind <= KIND_VIBRATION;
 }
 
+constexpr int KEYWORD_LENGTH = 16; //!< keywords of a cross-section file
+
 using Label = text::FixedText<LABEL_LENGTH>;
+using Keyword = text::FixedText<KEYWORD_LENGTH>;
 using Notes = text::FixedText<NOTES_LENGTH>;
 using Path = text::FixedText<PATH_LENGTH>;
 
@@ -76,6 +79,7 @@ struct CollisionRecord
   Label collisionLabel;              //!< display label
   Label collisionOutputLabel;        //!< output label of kinds 3..6, blank otherwise
   std::int32_t collisionSelected;    //!< 0/1 selection in the collision list
+  Keyword collisionKeyword;          //!< keyword of the block it was read from
 };
 
 //! Rotational level of a species.

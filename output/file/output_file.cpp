@@ -1,7 +1,10 @@
 #include "output/file/output_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "output/file/output_layouts.h"
@@ -87,6 +90,25 @@ void WriteHeader(OutputRecords& out)
   out.EmptyRecords(3);
 }
 
+namespace {
+
+//! Writes the header and the chosen layout into `file`.
+void WriteContent(ReplacingFile& file)
+{
+  const auto work = std::make_unique<SaveWork>();
+  BuildSaveWork(*work);
+
+  OutputRecords out(file);
+  WriteHeader(out);
+  if (work->walk.empty())
+    out.Record(NO_RUNS_TEXT);
+  else
+    WriteRuns(out, *work);
+  out.Flush();
+}
+
+} // namespace
+
 bool WriteOutputFile(std::string* reason)
 {
   // A file of the header alone would pass for a save of the runs.
@@ -102,16 +124,15 @@ bool WriteOutputFile(std::string* reason)
       *reason = file.Error();
     return false;
   }
-  const auto work = std::make_unique<SaveWork>();
-  BuildSaveWork(*work);
-
-  OutputRecords out(file);
-  WriteHeader(out);
-  if (work->walk.empty())
-    out.Record(NO_RUNS_TEXT);
-  else
-    WriteRuns(out, *work);
-  out.Flush();
+  try {
+    WriteContent(file);
+  } catch (const std::bad_alloc&) {
+    // The save fails, with a message; the program and its runs go on.
+    file.Discard();
+    if (reason != nullptr)
+      *reason = std::strerror(ENOMEM);
+    return false;
+  }
   if (!file.Commit()) {
     if (reason != nullptr)
       *reason = file.Error();

@@ -28,9 +28,10 @@ extern std::int32_t inverseRatesWanted;
 // ---- Functions ---------------------------------------------------------------------------
 
 //! Writes the file named by settings::outputFileName (without trailing blanks) from the
-//! shared tables, the save options, `includeFailedRuns` and `inverseRatesWanted`. The file is
-//! replaced only when every record was written: returns false, with the system's reason in
-//! `reason` when given, when it cannot be created or written; the old file is then unchanged.
+//! shared tables, the save options, `includeFailedRuns` and `inverseRatesWanted`, through a
+//! ReplacingFile (which tells what each way of saving guarantees). Returns false, with the
+//! system's reason in `reason` when given, when the file cannot be created or written, or
+//! memory runs out; the old file is then unchanged unless the reason says what it holds.
 bool WriteOutputFile(std::string* reason = nullptr);
 
 } // namespace zolt::output

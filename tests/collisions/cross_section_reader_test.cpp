@@ -1,6 +1,8 @@
 #include "collisions/cross_section_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -474,6 +476,100 @@ TEST_F(ReaderTest, ReversePairMarksTheExcitation)
   EXPECT_EQ(collisions[2].upperStatWeight, -3.0);
 }
 
+// Blocks that differ only in their keyword are other processes where the keyword means
+// something else (an EFFECTIVE block sets the species' momentum flag, an ELASTIC one does not),
+// the same process where it is only spelled otherwise.
+TEST_F(ReaderTest, TheKeywordIsPartOfTheProcess)
+{
+  UseTestFile("elastic.txt", "ELASTIC\nAr\n1e-5\n" + kTable + "IONIZATION\nAr\n15.8\n" + kTable);
+  ASSERT_EQ(LoadNewSpecies("Ar"), LOAD_OK);
+  ForgetSourceLines();
+  UseTestFile("effective.txt", "EFFECTIVE\nAr\n1e-5\n" + kTable);
+  EXPECT_EQ(LoadSpeciesCollisions(1, "Ar"), LOAD_OK);
+  EXPECT_EQ(collisionCount, 3);
+  EXPECT_EQ(species[1].speciesMomentumFlag, 1);
+  ForgetSourceLines();
+  UseTestFile("british.txt", "IONISATION\nAr\n15.8\n" + kTable);
+  EXPECT_EQ(LoadSpeciesCollisions(1, "Ar"), LOAD_ALREADY_LOADED);
+  EXPECT_EQ(collisionCount, 3);
+}
+
+// A refused reading, or one stopped by a data error, puts back what it changed beyond its own
+// processes: the beam cut-off, and the mark ("reverse loaded", the upper weight made negative)
+// that a "<->" block set on an excitation of an earlier reading.
+TEST_F(ReaderTest, AFailedReadingPutsBackTheBeamCutoffAndTheMarksOfEarlierExcitations)
+{
+  UseTestFile("beam1.txt", "BEAM\nAr\n5.5\n" + kTable);
+  ASSERT_EQ(LoadNewSpecies("Ar"), LOAD_OK);
+  ASSERT_EQ(tables::beamCutoffEnergy, 5.5);
+  const std::string notes = species[1].speciesNotes.Padded();
+  ForgetSourceLines();
+  UseTestFile("beam2.txt", "BEAM\nAr\n8\n" + kTable);
+  EXPECT_EQ(LoadSpeciesCollisions(1, "Ar"), LOAD_ALREADY_LOADED);
+  EXPECT_EQ(tables::beamCutoffEnergy, 5.5);
+  EXPECT_EQ(species[1].speciesNotes.Padded(), notes);
+
+  const std::string reverse = "EXCITATION\nAr <-> Arx\n11.5 3\n" + kTable;
+  const struct
+  {
+    const char* name;
+    std::string file;
+    std::int32_t result;
+    double weight; // of the Ar excitation afterwards
+  } cases[] = {
+    { "a later block refused", reverse + "ELASTIC\nArx\n1e-5\n" + kTable, LOAD_ALREADY_LOADED, 3 },
+    { "a later block in error", reverse + "ELASTIC\nArx\nx\n", 10, 3 },
+    { "all loaded", reverse, LOAD_OK, -3 },
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::ClearCollisionData();
+    UseTestFile("a.txt", "ELASTIC\nAr\n1.36e-5\n" + kTable + "EXCITATION\nAr\n11.5 3\n" + kTable);
+    ASSERT_EQ(LoadNewSpecies("Ar"), LOAD_OK);
+    ForgetSourceLines();
+    UseTestFile("e.txt", "ELASTIC\nArx\n1e-5\n" + kTable);
+    ASSERT_EQ(LoadNewSpecies("Arx"), LOAD_OK);
+    ForgetSourceLines();
+    UseTestFile("d.txt", k.file);
+    EXPECT_EQ(LoadSpeciesCollisions(2, "Arx"), k.result);
+    EXPECT_EQ(collisions[2].upperStatWeight, k.weight);
+  }
+}
+
+// A species holds 1003 rotational levels. ROTATION blocks that name more distinct levels are
+// refused, never cut: the missing levels would leave the partition function without a word.
+TEST_F(ReaderTest, MoreRotationalLevelsThanASpeciesHoldsAreRefused)
+{
+  // Blocks of levels 0, 0.001, 0.002, ... eV, two a block; upper levels of weight `weight`.
+  const auto rotations = [](int levels, int weight) {
+    std::string file;
+    char line[64];
+    for (int j = 0; j < levels; j += 2) {
+      const int upper = std::min(j + 1, levels - 1);
+      std::snprintf(
+        line, sizeof line, "ROTATION\nN2\n%.3f 1\n%.3f %d\n", 0.001 * j, 0.001 * upper, weight);
+      file += line + kTable;
+    }
+    return file;
+  };
+  UseTestFile("levels.txt", rotations(1003, 3));
+  ASSERT_EQ(LoadNewSpecies("N2"), LOAD_OK);
+  EXPECT_EQ(species[1].rotLevelCount, tables::MAX_ROT_LEVELS);
+  EXPECT_EQ(species[1].RotationalLevels[1003].levelEnergy, 1.002);
+
+  // One level more: refused, and the levels of the species' earlier reading stay.
+  test::ClearCollisionData();
+  UseTestFile("two_levels.txt", rotations(2, 5));
+  ASSERT_EQ(LoadNewSpecies("N2"), LOAD_OK);
+  ForgetSourceLines();
+  UseTestFile("more_levels.txt", rotations(1004, 3));
+  EXPECT_EQ(LoadSpeciesCollisions(1, "N2"), LOAD_TOO_MANY_LEVELS);
+  EXPECT_FALSE(IsTooManyPointsCode(LOAD_TOO_MANY_LEVELS));
+  EXPECT_EQ(collisionCount, 1);
+  EXPECT_EQ(species[1].rotLevelCount, 2);
+  EXPECT_EQ(species[1].RotationalLevels[2].levelEnergy, 0.001);
+}
+
 TEST_F(ReaderTest, ProcessTableCapacity)
 {
   std::string many;
@@ -496,22 +592,27 @@ TEST_F(ReaderTest, ProcessTableCapacity)
   EXPECT_EQ(collisionCount, 1001);
 }
 
-TEST_F(ReaderTest, FailureKeepsNotesButNotProcessesOrLevels)
+// A reading that stops at a data error leaves the gas as it found it: processes, levels,
+// notes, flags, the particle taken from its mass block.
+TEST_F(ReaderTest, AFailedReadingLeavesEverythingAsItWas)
 {
   UseTestFile("levels.txt", "ROTATION\nN2\n0 1\n0.0015 5\n" + kTable + "ATTACHMENT\nN2\n" + kTable);
   ASSERT_EQ(LoadNewSpecies("N2"), LOAD_OK);
   ASSERT_EQ(species[1].rotLevelCount, 2);
-  const std::string path = UseTestFile(
-    "bad.txt", "MASSES\nN2\n28 28\nROTATION\nN2\n0 1\n0.1 5\n" + kTable + "ELASTIC\nN2\nx\n");
+  const tables::SpeciesRecord before = species[1];
+  UseTestFile("bad.txt",
+              "MASSES\nN2\n28 28\nCOMMENT\nN2\nsome text\n---\nMOMENTUM\nN2\n1e-5\n" + kTable +
+                "ROTATION\nN2\n0 1\n0.1 5\n" + kTable + "ELASTIC\nN2\nx\n");
   tables::collisionCount = 1; // so that the mass block is taken without a test
-  EXPECT_EQ(LoadSpeciesCollisions(1, "N2"), 14);
+  EXPECT_EQ(LoadSpeciesCollisions(1, "N2"), 25);
   EXPECT_EQ(collisionCount, 1);
+  EXPECT_EQ(tables::particleMass, tables::ELECTRON_MASS_KG);
+  EXPECT_EQ(tables::particleCharge, -1.0);
+  EXPECT_EQ(species[1].speciesNotes.Padded(), before.speciesNotes.Padded());
+  EXPECT_EQ(species[1].speciesMomentumFlag, before.speciesMomentumFlag);
+  EXPECT_EQ(species[1].speciesMassRatio, before.speciesMassRatio);
   EXPECT_EQ(species[1].rotLevelCount, 2);
   EXPECT_EQ(species[1].RotationalLevels[2].levelEnergy, 0.0015);
-  EXPECT_EQ(tables::particleMass, 28 * tables::ATOMIC_MASS_UNIT_KG);
-  EXPECT_EQ(species[1].speciesMassRatio, 1.0);
-  const std::string notes = species[1].speciesNotes.Trimmed();
-  EXPECT_EQ(notes.substr(notes.size() - path.size()), path);
 }
 
 TEST(ToUpperCase, ConvertsLettersUpToTheLastNonBlank)

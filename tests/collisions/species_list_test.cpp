@@ -270,35 +270,48 @@ TEST_F(SpeciesListTest, ReadingAFileAgainAfterAnotherIsADuplicate)
   EXPECT_EQ(species[1].speciesNotes.Trimmed(), notes_before) << "names no refused file";
 }
 
-// A species name holds 64 characters: a longer name in the file is listed cut, and loading it
-// is refused (the reader could never match the cut name), the runs left alone.
-TEST_F(SpeciesListTest, ASpeciesNameLongerThan64CharactersIsRefused)
+// A species name holds 64 bytes: a longer name in the file is listed cut (never inside a
+// UTF-8 character), and loading it is refused (the reader could never match the cut name),
+// the runs left alone. The message says what is counted.
+TEST_F(SpeciesListTest, ASpeciesNameLongerThan64BytesIsRefused)
 {
-  for (const std::size_t length : { 64u, 65u }) {
-    SCOPED_TRACE(length);
+  std::string accented = "N";
+  for (int i = 0; i < 40; ++i)
+    accented += "\xC3\xA9"; // e acute, two bytes
+  const struct
+  {
+    std::string name;
+    std::string listed;
+  } cases[] = {
+    { "N2" + std::string(62, 'x'), "N2" + std::string(62, 'x') },
+    { "N2" + std::string(63, 'x'), "N2" + std::string(62, 'x') },
+    { accented, accented.substr(0, 63) },
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
     test::ClearCollisionData();
     run::runCount = 5;
-    const std::string name = "N2" + std::string(length - 2, 'x');
-    UseTestFile("long_name.txt", Block("ATTACHMENT", name) + Block("ATTACHMENT", name));
+    UseTestFile("long_name.txt", Block("ATTACHMENT", k.name) + Block("ATTACHMENT", k.name));
     RefillSpeciesList(list_);
     ASSERT_EQ(list_.listCount, 1);
-    EXPECT_EQ(list_.listName[1].Trimmed(), name.substr(0, 64));
+    EXPECT_EQ(list_.listName[1].Trimmed(), k.listed);
     EXPECT_EQ(list_.listProcessCount[1], 2);
     const LoadOutcome outcome = LoadSelectedSpecies(list_);
-    if (length == 64) {
+    if (k.name.size() <= 64) {
       EXPECT_TRUE(outcome.messages.empty());
       EXPECT_EQ(collisionCount, 2);
       continue;
     }
-    EXPECT_EQ(
-      outcome.messages,
-      (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(name.substr(0, 64)) } }));
-    EXPECT_NE(SpeciesNameTooLongText("x").find("64 characters"), std::string::npos);
+    EXPECT_EQ(outcome.messages,
+              (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(k.listed) } }));
     EXPECT_FALSE(outcome.runListCleared);
     EXPECT_EQ(run::runCount, 5);
     EXPECT_EQ(speciesCount, 0);
     EXPECT_EQ(collisionCount, 0);
   }
+  EXPECT_EQ(SpeciesNameTooLongText("N2xx"),
+            "Species name longer than 64 bytes (a letter beyond ASCII takes two or more), the "
+            "most a species name can hold: N2xx... Nothing of it was loaded.");
 }
 
 TEST_F(SpeciesListTest, TooManySpeciesStopsTheLoadAndClearsRuns)
@@ -405,6 +418,10 @@ TEST(LoadResultMessages, OneMessagePerResultCode)
     { -4008,
       { { "Warning", "Too many data points" }, { "Error", "Too many data points, line # 4008" } } },
     { LOAD_CANNOT_OPEN, { { "Error", "Cannot open file ", "data/ar.txt" } } },
+    { LOAD_TOO_MANY_LEVELS,
+      { { "Error",
+          "Too many rotational levels: a species holds at most 1003. Nothing of it was "
+          "loaded." } } },
   };
   for (const Case& k : cases)
     EXPECT_EQ(LoadResultMessages(k.code, "data/ar.txt"), k.messages) << k.code;

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "output/file/file_size_signal.h"
 #include "output/file/output_layouts.h"
 #include "output/file/standard_error_test.h"
 #include "output_support.h"
@@ -533,12 +534,13 @@ protected:
     return names;
   }
 
-  //! Runs `save` as a user whom file permissions bind: in a child process as the user nobody
-  //! when the test runs as the super-user (whom they do not bind), else in this process.
-  bool AsUnprivilegedUser(const std::function<bool()>& save)
+  //! Runs `save` in a child process, and there, when `unprivileged` and the test runs as the
+  //! super-user (whom file permissions do not bind), as the user nobody. With a `size_limit`,
+  //! the child first does what the programs do at start-up about the file-size limit, then
+  //! takes that limit. True when the save succeeded; a child ended by a signal is a failure of
+  //! the test.
+  bool InChild(bool unprivileged, const std::function<bool()>& save, ::rlim_t size_limit = 0)
   {
-    if (::geteuid() != 0)
-      return save();
     constexpr ::uid_t NOBODY = 65534;
     int reason_pipe[2];
     if (::pipe(reason_pipe) != 0)
@@ -546,20 +548,41 @@ protected:
     const ::pid_t child = ::fork();
     if (child == 0) {
       ::close(reason_pipe[0]);
-      const bool dropped = ::setgid(NOBODY) == 0 && ::setuid(NOBODY) == 0;
-      const bool saved = dropped && save();
-      const std::string reason = dropped ? reason_ : "cannot run as nobody";
+      bool ready = true;
+      std::string reason;
+      if (unprivileged && ::geteuid() == 0) {
+        ready = ::setgid(NOBODY) == 0 && ::setuid(NOBODY) == 0;
+        reason = "cannot run as nobody";
+      }
+      if (ready && size_limit > 0) {
+        IgnoreFileSizeSignal();
+        const struct rlimit limit = { size_limit, size_limit };
+        ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        reason = "cannot set the file-size limit";
+      }
+      const bool saved = ready && save();
+      if (ready)
+        reason = reason_;
       const bool sent = ::write(reason_pipe[1], reason.data(), reason.size()) >= 0;
       ::_exit(saved && sent ? 0 : 1);
     }
     ::close(reason_pipe[1]);
     reason_.clear();
-    char buffer[256];
+    char buffer[512];
     for (ssize_t n; (n = ::read(reason_pipe[0], buffer, sizeof buffer)) > 0;)
       reason_.append(buffer, static_cast<std::size_t>(n));
     ::close(reason_pipe[0]);
     int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (::waitpid(child, &status, 0) != child)
+      return false;
+    if (WIFSIGNALED(status))
+      ADD_FAILURE() << "the save was ended by signal " << WTERMSIG(status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  //! Runs `save` as a user whom file permissions bind.
+  bool AsUnprivilegedUser(const std::function<bool()>& save)
+  {
+    return ::geteuid() == 0 ? InChild(true, save) : save();
   }
   //! Makes the folder readable but not writable for everyone.
   void RefuseNewFiles()
@@ -568,19 +591,12 @@ protected:
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   }
-  //! SaveTo with writes failing with "File too large" beyond `bytes`.
-  bool SaveWithSizeLimit(const fs::path& path, ::rlim_t bytes)
+  //! SaveTo under a file-size limit of `bytes` (as nobody when `unprivileged`), in a process
+  //! that handles the limit as the programs do: the test itself does nothing about its signal.
+  bool SaveWithSizeLimit(const fs::path& path, ::rlim_t bytes, bool unprivileged = false)
   {
-    struct rlimit old_limit;
-    if (::getrlimit(RLIMIT_FSIZE, &old_limit) != 0)
-      return false;
-    struct rlimit limit = old_limit;
-    limit.rlim_cur = bytes;
-    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    const bool saved = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && SaveTo(path);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
-    return saved;
+    return InChild(
+      unprivileged, [&] { return SaveTo(path); }, bytes);
   }
 
   ScratchFolder folder_;
@@ -689,7 +705,7 @@ TEST_F(OutputFileFailureTest, AWritableFileInAFolderThatRefusesNewFilesIsWritten
   // old file was longer than the new content or shorter than what was written of it.
   for (const std::string& old_content : { long_old, std::string("old results\r\n") }) {
     WriteFile(path, old_content);
-    EXPECT_FALSE(AsUnprivilegedUser([&] { return SaveWithSizeLimit(path, 1000); }));
+    EXPECT_FALSE(SaveWithSizeLimit(path, 1000, true));
     EXPECT_EQ(reason_, "File too large");
     EXPECT_TRUE(ReadFile(path) == old_content)
       << "the old content of " << old_content.size() << " bytes, unchanged";
@@ -705,11 +721,84 @@ TEST_F(OutputFileFailureTest, AFailureHalfWayKeepsTheOldFileAndLeavesNothingElse
 {
   const fs::path path = folder_ / "output.dat";
   WriteFile(path, "old results\r\n");
-  // The disk "fills" after 10 kB: further writes fail with EFBIG instead of a signal.
+  // The file-size limit is reached after 10 kB: with the programs' handling of its signal,
+  // further writes fail with EFBIG and the program goes on.
   EXPECT_FALSE(SaveWithSizeLimit(path, 10000));
   EXPECT_EQ(reason_, "File too large");
   EXPECT_EQ(ReadFile(path), "old results\r\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{ "output.dat" }));
+}
+
+// A save name that is a link writes the file the link names, as a shell's "> name" would,
+// also when that file is not there yet; the link itself is never replaced.
+TEST_F(OutputFileFailureTest, ALinkIsWrittenThroughAndNeverReplaced)
+{
+  ASSERT_TRUE(SaveTo(folder_ / "reference.dat")) << reason_;
+  const std::string new_content = ReadFile(folder_ / "reference.dat");
+  fs::create_symlink("target.dat", folder_ / "dangling.dat");
+  fs::create_symlink("chain2.dat", folder_ / "chain1.dat");
+  fs::create_symlink(folder_ / "far.dat", folder_ / "chain2.dat");
+  fs::create_symlink("missing/x.dat", folder_ / "nowhere.dat");
+  fs::create_symlink("loop2.dat", folder_ / "loop1.dat");
+  fs::create_symlink("loop1.dat", folder_ / "loop2.dat");
+  const struct
+  {
+    const char* link;
+    const char* written; // the file the save writes; nullptr when refused
+    const char* reason;
+  } cases[] = {
+    { "dangling.dat", "target.dat", "" },
+    { "chain1.dat", "far.dat", "" },
+    { "nowhere.dat", nullptr, "No such file or directory" },
+    { "loop1.dat", nullptr, "Too many levels of symbolic links" },
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.link);
+    EXPECT_EQ(SaveTo(folder_ / k.link), k.written != nullptr);
+    EXPECT_EQ(reason_, k.reason);
+    EXPECT_TRUE(fs::is_symlink(folder_ / k.link));
+    if (k.written != nullptr) {
+      EXPECT_TRUE(ReadFile(folder_ / k.written) == new_content);
+    }
+  }
+  EXPECT_EQ(fs::read_symlink(folder_ / "loop1.dat"), "loop2.dat");
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{ "chain1.dat",
+                                       "chain2.dat",
+                                       "dangling.dat",
+                                       "far.dat",
+                                       "loop1.dat",
+                                       "loop2.dat",
+                                       "nowhere.dat",
+                                       "reference.dat",
+                                       "target.dat" }));
+}
+
+// In a folder with the sticky bit (as /tmp), only a file's owner may replace it, though others
+// may be allowed to write it: the save then writes it in place.
+TEST_F(OutputFileFailureTest, AnotherUsersFileInAStickyFolderIsWrittenInPlace)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs a second user: runs as the super-user only";
+  ASSERT_TRUE(SaveTo(folder_ / "reference.dat")) << reason_;
+  const std::string new_content = ReadFile(folder_ / "reference.dat");
+  const fs::path shared = folder_ / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path path = shared / "output.dat";
+  WriteFile(path, "old results\r\n");
+  const fs::perms writable_by_all = fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::group_write |
+                                    fs::perms::others_read | fs::perms::others_write;
+  fs::permissions(path, writable_by_all);
+  EXPECT_TRUE(AsUnprivilegedUser([&] { return SaveTo(path); })) << reason_;
+  EXPECT_TRUE(ReadFile(path) == new_content);
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u) << "still the owner's file";
+  EXPECT_EQ(fs::status(path).permissions(), writable_by_all);
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1)
+    << "no new file left beside it";
 }
 
 TEST_F(OutputFileFailureTest, ASaveReplacesTheOldFileAndKeepsItsPermissions)
