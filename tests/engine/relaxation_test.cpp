@@ -31,7 +31,7 @@ TEST(RelaxationTest, BeamRunThatRanLongEnoughIsRelaxed)
   c.electricFieldN = 50.0; // the injection energy [eV]
   c.particleCount = 200;
   c.minimumSimulatedTime = 20.0;
-  const EngineState& s = SimulateRun(c, 2, 899, 998);
+  const EngineState& s = SimulateRun(c, 1, 899, 998);
   const double* r = run::resultTable[1];
   EXPECT_TRUE(std::isfinite(r[run::RQ_RELAXATION_TIME_UNIT])) << r[run::RQ_RELAXATION_TIME_UNIT];
   EXPECT_GT(r[run::RQ_RELAXATION_TIME_COUNT], 10.0);
