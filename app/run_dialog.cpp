@@ -560,14 +560,14 @@ struct BoundCheck
 };
 
 //! The checks of pages 122 and 105 in page order: the beam injection energy, the size of an
-//! E/N series, the gas temperature, the mole fractions, the particle count and the relaxation
-//! time multiplier.
+//! E/N series, the angular frequency, the gas temperature, the mole fractions, the minimum
+//! simulated time, the particle count and the relaxation time multiplier.
 std::vector<BoundCheck> BoundChecks()
 {
   std::vector<BoundCheck> checks;
   UsePage(PAGE_MAIN);
   const bool series = WDialogGetMenu(ID_SERIES_PROGRESSION) != SERIES_SINGLE;
-  if (BeamProcessLoaded()) {
+  if (tables::BeamProcessLoaded()) {
     constexpr std::string_view beam =
       "with a beam process loaded it is the beam injection energy (eV)";
     const std::string field_n = QuotedCaption(ID_FIELD_N_CAPTION);
@@ -589,6 +589,10 @@ std::vector<BoundCheck> BoundChecks()
                        double(WDialogGetTypedInteger(ID_SERIES_COUNT)),
                        run::SERIES_RUN_COUNT_BOUND,
                        "it is the number of runs of the E/N series" });
+  checks.push_back({ QuotedCaption(ID_FREQUENCY_CAPTION),
+                     WDialogGetDouble(ID_FREQUENCY),
+                     *run::ColumnBound(run::COL_ANGULAR_FREQUENCY_N),
+                     {} });
   checks.push_back({ QuotedCaption(ID_TEMPERATURE_CAPTION),
                      WDialogGetDouble(ID_TEMPERATURE),
                      *run::ColumnBound(run::COL_GAS_TEMPERATURE),
@@ -600,6 +604,10 @@ std::vector<BoundCheck> BoundChecks()
                        *run::ColumnBound(run::MOLE_FRACTION_COLUMN + s),
                        {} });
   UsePage(PAGE_NUMERICS);
+  checks.push_back({ QuotedCaption(ID_MINIMUM_TIME_CAPTION),
+                     WDialogGetDouble(ID_MINIMUM_TIME),
+                     *run::ColumnBound(run::COL_MINIMUM_SIMULATED_TIME),
+                     "it is the minimum simulated time in relaxation times" });
   checks.push_back({ QuotedCaption(ID_PARTICLES_CAPTION),
                      double(WDialogGetTypedInteger(ID_PARTICLES)),
                      *run::ColumnBound(run::COL_PARTICLE_COUNT),
@@ -903,14 +911,6 @@ std::string BoundProblem(std::string_view label,
     text << ": " << reason;
   text << '.';
   return text.str();
-}
-
-bool BeamProcessLoaded()
-{
-  for (int k = 1; k <= tables::LoadedProcessCount(); ++k)
-    if (tables::collisions[k].collisionKind == tables::KIND_BEAM)
-      return true;
-  return false;
 }
 
 std::string ScreeningProblem(int elasticModel, double screeningEnergy)

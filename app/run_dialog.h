@@ -80,6 +80,7 @@ enum RunDialogControl : int
   // Page 105.
   ID_TARGET_ERROR = 1126,
   ID_EXCEPT_DIFFUSION = 1125,
+  ID_MINIMUM_TIME_CAPTION = 1021,
   ID_MINIMUM_TIME = 1049,
   ID_RUN_TIME_LIMIT = 1127,
   ID_DONT_STOP = 1131,
@@ -205,8 +206,6 @@ std::string BoundProblem(std::string_view label,
                          double value,
                          const run::LowerBound& bound,
                          std::string_view reason = {});
-//! True when a beam process is loaded: E/N is then the beam injection energy [eV].
-bool BeamProcessLoaded();
 
 //! Why OK cannot make a run of the page-106 models (empty when it can): screened-Coulomb
 //! elastic scattering ("Elastic Coulomb / Born") needs a screening energy of at least

@@ -41,6 +41,7 @@
 #include "output/file/file_size_signal.h"
 #include "output/file/output_file.h"
 #include "tables/collision_tables.h"
+#include "tables/condition_bounds.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"
 
@@ -90,9 +91,36 @@ bool ParseInteger(const std::string& text, long long& value)
   return error == std::errc() && stop == end;
 }
 
+constexpr double MAX_STOP_AFTER_SECONDS = 1e9; //!< about 32 years, well within the clock
+
+//! Run conditions that the run dialog refuses, by the option that gives them.
+constexpr struct
+{
+  const char* option;
+  int column;
+  bool integer; //!< read as a whole number, as the run reads it
+} BOUNDED_CONDITIONS[] = {
+  { "omega", run::COL_ANGULAR_FREQUENCY_N, false },
+  { "temp", run::COL_GAS_TEMPERATURE, false },
+  { "texc", run::COL_EXCITATION_TEMPERATURE, false },
+  { "particles", run::COL_PARTICLE_COUNT, true },
+  { "relaxation", run::COL_RELAXATION_MULTIPLIER, false },
+  { "min-time", run::COL_MINIMUM_SIMULATED_TIME, false },
+};
+
+//! "must be at least 0" or "must be above 0", as the run dialog says it.
+std::string BoundText(const run::LowerBound& bound)
+{
+  std::ostringstream text;
+  text << (bound.inclusive ? "must be at least " : "must be above ") << bound.minimum;
+  return text.str();
+}
+
 //! Refuses, before anything runs, what would otherwise run as something else than asked: a file
 //! name the settings would cut (it would name another file), a seed whose second word would
-//! overflow, and a generator that does not exist.
+//! overflow, and a generator that does not exist; and what would run a meaningless run that
+//! could show as good: no chunk, a condition or mole fraction that the run dialog refuses, and a
+//! stop time that is not a number of seconds the clock can count.
 void CheckOptions(std::map<std::string, std::string>& options)
 {
   for (const char* name : { "file", "save" })
@@ -109,6 +137,29 @@ void CheckOptions(std::map<std::string, std::string>& options)
   if (options.count("generator") &&
       (!ParseInteger(options["generator"], value) || value < 1 || value > GENERATOR_CHOICES))
     Usage(("--generator is 1 to " + std::to_string(GENERATOR_CHOICES)).c_str());
+  if (options.count("chunks") && std::atoi(options["chunks"].c_str()) < 1)
+    Usage("--chunks must be at least 1");
+  for (const auto& c : BOUNDED_CONDITIONS) {
+    if (!options.count(c.option))
+      continue;
+    const char* text = options[c.option].c_str();
+    const double value = c.integer ? double(std::atoi(text)) : std::atof(text);
+    const run::LowerBound bound = *run::ColumnBound(c.column);
+    if (!bound.Admits(value))
+      Usage(("--" + std::string(c.option) + " " + BoundText(bound)).c_str());
+  }
+  const run::LowerBound fractionBound = *run::ColumnBound(run::MOLE_FRACTION_COLUMN + 1);
+  for (const std::string& fraction :
+       SplitList(options.count("fractions") ? options["fractions"] : ""))
+    if (!fractionBound.Admits(std::atof(fraction.c_str())))
+      Usage(("--fractions: every mole fraction " + BoundText(fractionBound)).c_str());
+  if (options.count("stop-after")) {
+    const std::string& text = options["stop-after"];
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds >= 0.0 && seconds <= MAX_STOP_AFTER_SECONDS))
+      Usage("--stop-after is a number of seconds from 0 to 1e9");
+  }
 }
 
 //! Saves run 1 with every section (failed or not) into `fileName` in layout `layout`.

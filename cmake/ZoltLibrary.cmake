@@ -19,8 +19,13 @@ function(zolt_library name)
   endif()
 endfunction()
 
+# The time limit of every test [s]: a test that hangs fails instead of holding up the run. It
+# leaves room for the sanitizer build on a loaded machine, whose slowest tests take about
+# three minutes.
+set(ZOLT_TEST_TIMEOUT 900 CACHE STRING "Time limit of each test in seconds")
+
 # zolt_test(<name> [DEPS <targets>...] [QT]): one GoogleTest executable from the *_test.cpp
-# files of the calling folder, each test case registered with CTest.
+# files of the calling folder, each test case registered with CTest with the time limit.
 function(zolt_test name)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -39,6 +44,6 @@ function(zolt_test name)
     ZOLT_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ZOLT_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()

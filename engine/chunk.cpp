@@ -245,6 +245,7 @@ void FillPhaseConfigs(EngineState& s)
   sc.aL = f.aL;
   sc.aT = f.aT;
   sc.omega = f.omega;
+  sc.beamMode = f.beamMode;
   // A multiplier that is not positive asks for no relaxation time at all: the time quantum
   // would halve at every step without end, and with it the sampling window, until a single
   // flight is cut into more windows than any step can get through. Such a run uses the

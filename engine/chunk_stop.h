@@ -1,7 +1,9 @@
 //! \file Ending a chunk before its last time step: a stop request, which another thread may
 //! make while the chunk runs, and a deadline on the steady clock. The step loop looks at both
-//! between time steps; a chunk that ends early stores the results of the steps it made, as
-//! every chunk does at its end. Reading them changes no result.
+//! between time steps and within a long particle step, and at the request also after every
+//! particle; a chunk that ends early stores the results of what it simulated, as every chunk
+//! does at its end (a time step cut short has no per-step update). Reading them changes no
+//! result.
 #ifndef ZOLT_ENGINE_CHUNK_STOP_H
 #define ZOLT_ENGINE_CHUNK_STOP_H
 
@@ -15,8 +17,8 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 // ---- Functions ---------------------------------------------------------------------------
 
-//! Asks the chunk that runs (or, when none runs, the next one) to end after its current time
-//! step. Any thread may call it.
+//! Asks the chunk that runs (or, when none runs, the next one) to end after the particle it
+//! is moving. Any thread may call it.
 void RequestChunkStop();
 
 //! Whether a stop has been requested since the last ArmChunkStop.

@@ -331,7 +331,18 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
 void SetInitialTimeConstants(EngineState& s)
 {
   const EngineFlags& f = s.flags;
-  s.step.timeQuantum = f.acField ? TWO_PI / f.omega : 1.0 / s.totalPeakFrequency;
+  const double collisionTime = 1.0 / s.totalPeakFrequency;
+  double quantum = collisionTime;
+  if (f.acField) {
+    // Whole field periods, so that the sampling windows span whole periods. A field faster
+    // than the collisions takes as many periods as make a collision time: one period would
+    // hold tau, at most 10001 quanta, far below any collision time until the quantum had
+    // grown, and the swarm would count as relaxed after a few collisions.
+    quantum = TWO_PI / f.omega;
+    while (quantum > 0.0 && quantum < collisionTime)
+      quantum *= 2.0;
+  }
+  s.step.timeQuantum = quantum;
   s.step.relaxationTime = std::max(100.0 / s.totalPeakFrequency, s.step.timeQuantum);
 }
 

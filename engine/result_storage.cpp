@@ -168,9 +168,11 @@ int DetermineRunStatus(const ResultSlot& slot,
   const double allowed =
     5.0 * (1.0 + 3.0 * std::sqrt(0.5 / double(in.particleCount))) * r.powerResidueError;
   // A mean energy, residue or residue error that is not a number (or infinite) shows no closed
-  // power balance: the run fails, where a comparison with a NaN alone would pass it.
+  // power balance: the run fails, where a comparison with a NaN alone would pass it. So does a
+  // residue or residue error of the whole power input or more, which the test above passes
+  // however large the residue is, since it scales with the residue's own error.
   const bool balanceUnknown = !std::isfinite(r.value[run::RQ_MEAN_ENERGY]) ||
-                              !std::isfinite(r.powerResidue) || !std::isfinite(r.powerResidueError);
+                              !(std::abs(r.powerResidue) < 1.0) || !(r.powerResidueError < 1.0);
   if (balanceUnknown || std::abs(r.powerResidue) > allowed)
     status = run::STATUS_POWER_BALANCE;
   if (in.runawayEvents > 0)

@@ -81,8 +81,9 @@ void StoreRunResults(const ResultSlot& slot,
 
 //! Decides the RunStatus (the last that applies of: 0, -1 extrapolated, 5 unreliable error
 //! bars, 2 not yet relaxed, 1 power balance error, 3 runaway), stores it in column 60 with
-//! quantity 58, returns it and sets chunkStatus (-3, -2, -5, else 0). A mean energy, power
-//! residue or residue error that is not finite is a power balance error.
+//! quantity 58, returns it and sets chunkStatus (-3, -2, -5, else 0). A mean energy that is
+//! not finite, and a power residue or residue error that is not below 1 (the whole power
+//! input) or not a number, is a power balance error.
 int DetermineRunStatus(const ResultSlot& slot,
                        const TransportResults& r,
                        const StatusInputs& in,

@@ -25,6 +25,24 @@ inline void AddStepSums(StepSums& sums, const double* A)
   sums.driftSquares += A[A_DRIFT_L] * A[A_DRIFT_L];
 }
 
+// The relaxation time of a beam, which has no field to give the swarm power or a drift. The
+// energy the swarm holds turns over as its collisions and the beam's removals take it away
+// (in a steady state as fast as the injections bring it back, as a field's power does in a
+// field run), and the velocities lose their directions at the real collision frequency (where
+// a field run's drift relaxes at the momentum-transfer frequency). Both frequencies are
+// lowered by a net growth as in a field run.
+double EstimateBeamRelaxationTime(const SamplingConfig& c, const StepSums& s, double netGrowthRate)
+{
+  const double* S = s.S;
+  const double nuC = S[A_COLLISIONS] / S[A_WEIGHT];
+  const double lost = S[A_ELASTIC_LOSS] + S[A_INELASTIC_LOSS] - S[A_GROWTH_ENERGY];
+  const double nuE = std::abs(lost) / (S[A_VL2] + S[A_VT2] + S[A_VX2]);
+  const double nuPos = std::max(netGrowthRate, 0.0);
+  const double nuC1 = std::max(nuC - nuPos, 0.1 * nuC);
+  const double nuE1 = std::max(nuE - nuPos, 0.1 * nuE);
+  return (10.0 / nuC1 + 2.0 / nuE1) * c.relaxationMultiplier;
+}
+
 } // namespace
 
 // ---- Set-up and resets -------------------------------------------------------------------
@@ -152,6 +170,8 @@ StepSums SumStepTallies(const ParticleRecord* records, const SamplingConfig& c)
 
 double EstimateRelaxationTime(const SamplingConfig& c, const StepSums& s, double netGrowthRate)
 {
+  if (c.beamMode)
+    return EstimateBeamRelaxationTime(c, s, netGrowthRate);
   const double* S = s.S;
   const double uL = S[A_DRIFT_L] / S[A_WEIGHT];
   double uT = 0.0, uX = 0.0;

@@ -64,6 +64,7 @@ struct SamplingConfig
   double aT;
   double omega; //!< [rad/s] AC angular frequency
   double relaxationMultiplier;
+  bool beamMode; //!< a beam process is loaded: no field, particles injected and removed
 
   // ---- Derived by PrepareSamplingConfig from the fields above ----------------------------
   bool prepared; //!< the lists below are filled (else events walk every process)
@@ -97,9 +98,9 @@ struct StepSums
   double S[61];        //!< S[j] = sum of A_j for the j the per-step updates read (below)
   double driftSquares; //!< sum of A4^2 (spatial growth coefficient)
 };
-//! The tallies the per-step updates read: A0..A10 and the AC cosine components A44..A46.
+//! The tallies the per-step updates read: A0..A12 and the AC cosine components A44..A46.
 //! The other entries of StepSums::S stay 0.
-constexpr int STEP_SUMS_LOW_LAST = 10;
+constexpr int STEP_SUMS_LOW_LAST = 12;
 constexpr int STEP_SUMS_COS_FIRST = 44;
 constexpr int STEP_SUMS_COS_LAST = 46;
 
@@ -242,7 +243,9 @@ void MoveSlidingReference(double* A,
 //! Sums A0..A60 and A4^2 over records 1..c.particleCount.
 StepSums SumStepTallies(const ParticleRecord* records, const SamplingConfig& c);
 
-//! Relaxation-time estimate from the step sums and the net growth rate [1/s].
+//! Relaxation-time estimate from the step sums and the net growth rate [1/s]. In beam mode,
+//! which has no field power, the energy the swarm loses takes the place of the field's power
+//! and the real collision frequency that of the drift's relaxation frequency.
 double EstimateRelaxationTime(const SamplingConfig& c, const StepSums& s, double netGrowthRate);
 
 //! Doubles or halves the time quantum (at most three times) towards 0.1..0.3 tauEst; with AC

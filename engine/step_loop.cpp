@@ -234,8 +234,12 @@ StepLoopCounters RunSteps(EngineState& s,
       std::copy(p.word + 1, p.word + STORE_WORDS, rec.word + 1);
       EndParticleStep(rec, c.A, cfg, tab.touched, sums);
       tab.ClearTouched();
-      if (counters.stopped)
+      // A step of many particles with costly events is long as a whole: a stop request is
+      // looked at after every particle too.
+      if (counters.stopped || ChunkStopRequested()) {
+        counters.stopped = true;
         break;
+      }
     }
     // A step cut short by a stop has no per-step update: the chunk ends here.
     if (counters.stopped)

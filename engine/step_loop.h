@@ -33,7 +33,8 @@ struct StepLoopCounters
 //!   RunSteps(s, rng, gas);
 //! It writes the particle records, the store, s.step (tau, quantum, step span, event counts,
 //! reliability), s.histograms, the growth and electron-electron state, runawayEvents and
-//! dataExtrapolated. After every time step it ends early when a stop is due (chunk_stop.h).
+//! dataExtrapolated. It ends early when a stop is due (chunk_stop.h): after a time step, after
+//! a particle for a stop request, and within a long particle step.
 StepLoopCounters RunSteps(EngineState& s, RandomState& rng, const LoadedGas& gas);
 
 //! The same with the event tables given (tests; RunSteps uses the engine's own).

@@ -40,8 +40,10 @@ constexpr LowerBound BEAM_ENERGY_BOUND = ABOVE_ZERO;
 constexpr std::optional<LowerBound> ColumnBound(int column)
 {
   switch (column) {
+    case COL_ANGULAR_FREQUENCY_N: // a negative one gives a negative field period
     case COL_GAS_TEMPERATURE:
     case COL_EXCITATION_TEMPERATURE:
+    case COL_MINIMUM_SIMULATED_TIME: // a negative one never lets the stopping criterion hold
       return AT_LEAST_ZERO;
     case COL_PARTICLE_COUNT:
       return AT_LEAST_ONE;

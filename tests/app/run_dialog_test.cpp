@@ -689,12 +689,23 @@ TEST_F(RunDialogTest, MeaninglessValuesAreRefusedWithTheFieldNamed)
   } cases[] = {
     { PAGE_MAIN, ID_FIELD_N, "0", "100", "\"Electric field / N (Td)\" must be above 0" + beam },
     { PAGE_MAIN, ID_FIELD_N, "-1", "100", "\"Electric field / N (Td)\" must be above 0" + beam },
+    { PAGE_MAIN,
+      ID_FREQUENCY,
+      "-1e-12",
+      "0",
+      "\"Angular freqncy / N  (m3/s)\" must be at least 0." },
     { PAGE_MAIN, ID_TEMPERATURE, "-1", "300", "\"Temperature  (K)\" must be at least 0." },
     { PAGE_MAIN,
       ID_MIXTURE,
       "-1",
       "1",
       "\"Gas mixture\": the fraction of Gas1 must be at least 0." },
+    { PAGE_NUMERICS,
+      ID_MINIMUM_TIME,
+      "-1",
+      "20",
+      "\"[2]   Simulated time (units tau)  >\" must be at least 0: it is the minimum simulated "
+      "time in relaxation times." },
     { PAGE_NUMERICS, ID_PARTICLES, "0", "400", "\"Number of MC particles\" must be at least 1." },
     { PAGE_NUMERICS, ID_PARTICLES, "", "400", "\"Number of MC particles\" must be at least 1." },
     { PAGE_NUMERICS,
@@ -716,6 +727,8 @@ TEST_F(RunDialogTest, MeaninglessValuesAreRefusedWithTheFieldNamed)
   };
   for (const auto& c : cases) {
     script::ChooseTab(RUN_DIALOG, ID_PAGES, c.page);
+    if (c.field == ID_FREQUENCY)
+      script::Tick(PAGE_MAIN, ID_AC_FIELD, 1);
     type(c.page, c.field, c.typed);
     script::Click(RUN_DIALOG, ID_OK);
     script::AnswerMessageBox("Error", c.message);
@@ -750,7 +763,7 @@ TEST_F(RunDialogTest, MeaninglessValuesAreRefusedWithTheFieldNamed)
   RunTest::Chunks(3);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    EXPECT_EQ(script::MessageBoxes().size(), 12u) << "the About box twice, then the refusals";
+    EXPECT_EQ(script::MessageBoxes().size(), 14u) << "the About box twice, then the refusals";
     ASSERT_EQ(run::runCount, 1);
     const double* r = run::runTable[1];
     EXPECT_EQ(r[run::COL_ELECTRIC_FIELD_N], 100.0);

@@ -1,5 +1,6 @@
-// Ending a chunk early: by a stop request (also from another thread, inside a long step) or by
-// a deadline, with the results of the steps made; and the bits of a chunk that is not stopped.
+// Ending a chunk early: by a stop request (also from another thread, inside a long particle
+// step) or by a deadline, with the results of what it simulated; and the bits of a chunk that
+// is not stopped.
 #include "engine/chunk_stop.h"
 
 #include <gtest/gtest.h>
@@ -69,53 +70,69 @@ protected:
   }
 };
 
-TEST_F(ChunkStopTest, ChunkEndedEarlyGivesTheResultsOfTheStepsItMade)
+TEST_F(ChunkStopTest, ChunkEndedEarlyGivesTheResultsOfWhatItSimulated)
 {
-  // 400 particles: a work factor of 1e-4 gives one time step, 1 gives 2501. A chunk ended
-  // after its first step stores what a one-step chunk stores, and the run goes on from there.
+  // 400 particles: a work factor of 1e-4 gives one time step, 1 gives 2501. A deadline is
+  // looked at between time steps: a chunk whose deadline has passed stores what a one-step
+  // chunk stores, and the run goes on from there.
   ASSERT_EQ(StepsPerChunk(1e-4, 400), 1);
   const auto one_step = TwoChunks(1e-4, [] {});
-  const struct
-  {
-    const char* name;
-    std::function<void()> arm;
-  } cases[] = {
-    { "stop requested before the chunk", [] { RequestChunkStop(); } },
-    { "deadline passed", [] { ArmChunkStop(SteadyTime{}); } },
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(TwoChunks(1.0, c.arm), one_step);
-  }
+  EXPECT_EQ(TwoChunks(1.0, [] { ArmChunkStop(SteadyTime{}); }), one_step);
   // A deadline that does not pass changes no bit.
   EXPECT_EQ(TwoChunks(0.05, [] { ArmChunkStop(DeadlineAfterSeconds(3600.0)); }),
             TwoChunks(0.05, [] {}));
+
+  // A stop request is looked at after every particle: a chunk asked to stop before it starts
+  // moves one particle through one step, with no per-step update, and the run goes on.
+  RandomState rng;
+  SeedStandardUniform(rng, 4242, 2424);
+  EngineState& s = FreshState();
+  std::int32_t status = 0;
+  RequestChunkStop();
+  SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);
+  const std::int64_t events = s.step.gasEventCount;
+  EXPECT_GE(events, 1);
+  EXPECT_LT(events, 20) << "one step of 400 particles makes about 800 events";
+  EXPECT_EQ(s.step.simulatedTime, 0.0);
+  EXPECT_EQ(run::resultTable[1][run::RQ_RELAXATION_TIME_COUNT], 0.0);
+  EXPECT_NE(run::resultTable[1][run::RQ_STATUS], double(run::STATUS_OK));
+  ArmChunkStop();
+  SimulateRunChunk(s, rng, 1, 0.05, MODE_CONTINUE, status);
+  EXPECT_GT(s.step.gasEventCount, events + 40000);
+  EXPECT_GT(s.step.simulatedTime, 0.0);
 }
 
-// An AC field of 1 m3 rad/s per N (1e23 rad/s) starts with a time quantum of one field period,
-// 6e-23 s: after the first step the relaxation time falls to 10001 quanta, and the flights of
-// the next step are cut into millions of sampling windows each, a step of a minute. A stop
-// from another thread ends the chunk inside that step.
+// An ionization degree of 1e5 with a plasma density of 1 m-3 makes the electron-electron
+// channel, which the first step's end switches on, some 1e8 times as frequent as the gas
+// events: each particle's next step, which spans a gas event or two, takes some 1e8 flights,
+// tens of seconds (minutes in a sanitizer build). A stop from another thread ends the chunk
+// inside the first of them. Without the look within a step, the request would be seen only
+// when that particle's step ends by itself: the test then fails, and returns once it is over.
 TEST_F(ChunkStopTest, StopFromAnotherThreadEndsAStepOfMinutes)
 {
   run::RunConditions rc = PlainConditions();
-  rc.angularFrequencyN = 1.0;
+  rc.ionizationDegree = 1e8;
+  rc.electronDensity = 1.0;
+  rc.particleCount = 2;
   run::PutRunConditions(1, rc);
   RandomState rng;
   SeedStandardUniform(rng, 4242, 2424);
   EngineState& s = FreshState();
   std::int32_t status = 0;
-  std::future<void> chunk =
-    std::async(std::launch::async, [&] { SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status); });
+  ASSERT_EQ(StepsPerChunk(2e-6, 2), 2);
+  std::future<void> chunk = std::async(
+    std::launch::async, [&] { SimulateRunChunk(s, rng, 1, 2e-6, MODE_NEW_RUN, status); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(chunk.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
     << "the chunk ended by itself";
   RequestChunkStop();
-  ASSERT_EQ(chunk.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(chunk.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+    << "the stop was not seen within the particle's step";
   chunk.get();
   EXPECT_TRUE(ChunkStopRequested());
-  EXPECT_GT(s.step.gasEventCount, 400);
-  EXPECT_LT(s.step.gasEventCount, 100000) << "a whole chunk makes a million events";
+  EXPECT_GT(s.eeCollisionFrequency, 1e8 * s.totalPeakFrequency);
+  EXPECT_GT(s.step.gasEventCount, 0);
+  EXPECT_LT(s.step.gasEventCount, 20) << "the first step makes a few gas events";
   const double energy = run::resultTable[1][run::RQ_MEAN_ENERGY];
   EXPECT_TRUE(std::isfinite(energy) && energy > 0.0) << energy;
 }

@@ -245,7 +245,8 @@ TEST_F(StorageFixture, StatusPrecedence)
     double minimumTime, relaxationCount, residue;
     int status, chunkStatus;
   };
-  // Np = 400: the power balance allows |R| up to 5 (1 + 3 sqrt(0.5 / 400)) S(R) = 5.53 S(R).
+  // Np = 400: the power balance allows |R| up to 5 (1 + 3 sqrt(0.5 / 400)) S(R) = 5.53 S(R);
+  // S(R) is 1 % here.
   const Case cases[] = {
     { "ok", 0, 0, 0, 5, 12, 0.0, run::STATUS_OK, 0 },
     { "extrapolated only", 1, 0, 0, 5, 12, 0.0, run::STATUS_DATA_EXTRAPOLATED, 0 },
@@ -253,16 +254,16 @@ TEST_F(StorageFixture, StatusPrecedence)
     { "unreliable, not relaxed", 0, 1, 0, 5, 4, 0.0, run::STATUS_NOT_RELAXED, -2 },
     { "limit is min(20, 10)", 0, 0, 0, 20, 9.9, 0.0, run::STATUS_NOT_RELAXED, -2 },
     { "ten relaxation times suffice", 0, 0, 0, 20, 10, 0.0, run::STATUS_OK, 0 },
-    { "power within 5.53 S", 0, 0, 0, 5, 12, -5.5, run::STATUS_OK, 0 },
-    { "power beyond 5.53 S", 0, 0, 0, 5, 12, -5.6, run::STATUS_POWER_BALANCE, 0 },
-    { "power outranks relaxation", 1, 1, 0, 5, 1, 5.6, run::STATUS_POWER_BALANCE, 0 },
-    { "runaway outranks all", 1, 1, 2, 5, 1, 50, run::STATUS_RUNAWAY, -3 },
+    { "power within 5.53 S", 0, 0, 0, 5, 12, -0.055, run::STATUS_OK, 0 },
+    { "power beyond 5.53 S", 0, 0, 0, 5, 12, -0.056, run::STATUS_POWER_BALANCE, 0 },
+    { "power outranks relaxation", 1, 1, 0, 5, 1, 0.056, run::STATUS_POWER_BALANCE, 0 },
+    { "runaway outranks all", 1, 1, 2, 5, 1, 0.5, run::STATUS_RUNAWAY, -3 },
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     r->value[run::RQ_RELAXATION_TIME_COUNT] = k.relaxationCount;
     r->powerResidue = k.residue;
-    r->powerResidueError = 1.0;
+    r->powerResidueError = 0.01;
     const StatusInputs in{ k.extrapolated, k.unreliable, k.runaways, k.minimumTime, 400 };
     int chunkStatus = 99;
     EXPECT_EQ(DetermineRunStatus(slot, *r, in, chunkStatus), k.status);
@@ -296,8 +297,10 @@ TEST_F(StorageFixture, NonFiniteResultsAreStoredAndTheRunCompletes)
 }
 
 // A mean energy, power residue or residue error that is not finite is a power balance error,
-// where a comparison with a NaN alone would pass the run; runaways still outrank it.
-TEST_F(StorageFixture, NonFiniteBalanceIsAPowerBalanceError)
+// where a comparison with a NaN alone would pass the run; so is a residue or residue error of
+// the whole power input or more, which the comparison with 5.53 S(R) passes whenever the error
+// is as large as the residue. Runaways still outrank it.
+TEST_F(StorageFixture, BalanceThatShowsNothingIsAPowerBalanceError)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -307,9 +310,16 @@ TEST_F(StorageFixture, NonFiniteBalanceIsAPowerBalanceError)
     double meanEnergy, residue, residueError;
   };
   const Case cases[] = {
-    { "mean energy not a number", nan, 0.0, 1.0 },   { "mean energy infinite", inf, 0.0, 1.0 },
-    { "residue not a number", 2.0, nan, 1.0 },       { "residue infinite", 2.0, -inf, 1.0 },
-    { "residue error not a number", 2.0, 0.0, nan }, { "residue error infinite", 2.0, 0.0, inf },
+    { "mean energy not a number", nan, 0.0, 0.01 },
+    { "mean energy infinite", inf, 0.0, 0.01 },
+    { "residue not a number", 2.0, nan, 0.01 },
+    { "residue infinite", 2.0, -inf, 0.01 },
+    { "residue error not a number", 2.0, 0.0, nan },
+    { "residue error infinite", 2.0, 0.0, inf },
+    // An AC run stopped in its first step: 2.0e7 % +- 2.0e7 %.
+    { "residue and error far beyond the input", 2.0, 2.0e5, 1.97e5 },
+    { "residue of the whole input", 2.0, -1.0, 0.3 },
+    { "residue error of the whole input", 2.0, 0.01, 1.0 },
   };
   r->value[run::RQ_RELAXATION_TIME_COUNT] = 12;
   for (const Case& k : cases) {
@@ -324,6 +334,13 @@ TEST_F(StorageFixture, NonFiniteBalanceIsAPowerBalanceError)
     EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 3, 5, 400 }, chunkStatus),
               run::STATUS_RUNAWAY);
   }
+  // Just below the whole input, a residue within 5.53 errors passes.
+  r->value[run::RQ_MEAN_ENERGY] = 2.0;
+  r->powerResidue = -0.99;
+  r->powerResidueError = 0.999;
+  int chunkStatus = 99;
+  EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400 }, chunkStatus),
+            run::STATUS_OK);
 }
 
 } // namespace

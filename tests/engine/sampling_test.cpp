@@ -2,6 +2,7 @@
 #include "engine/sampling.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -301,6 +302,31 @@ TEST_F(SamplingFixture, RelaxationEstimate)
   s.S[AC_COS_L] = 2.0;                  // cL = 1
   const double nuM = 6.0 / (2.0 * 5.0); // U2 = 2 (4 + 1)
   EXPECT_DOUBLE_EQ(EstimateRelaxationTime(c, s, 0.0), 10.0 / nuM + 2.0 / 2.0);
+}
+
+// Beam mode has no field power: the energy the swarm loses by collisions and removals, and
+// the real collision frequency, take the places of the field's power and drift.
+TEST_F(SamplingFixture, BeamRelaxationEstimate)
+{
+  StepSums s{};
+  s.S[A_WEIGHT] = 2.0;
+  s.S[A_COLLISIONS] = 4.0;     // nuC = 2
+  s.S[A_ELASTIC_LOSS] = 0.5;   // squared speed lost in collisions ...
+  s.S[A_INELASTIC_LOSS] = 3.5; // ...
+  s.S[A_GROWTH_ENERGY] = -2.0; // ... and by removals: 6 in all
+  s.S[A_VL2] = 12.0;           // nuE = 6 / 12
+  s.S[A_DRIFT_L] = 1.0;        // a drift and a field are not read
+  c.aL = 5.0;
+  c.beamMode = true;
+  EXPECT_DOUBLE_EQ(EstimateRelaxationTime(c, s, 0.0), 10.0 / 2.0 + 2.0 / 0.5);
+  // A net growth lowers both frequencies, each to a tenth at most.
+  EXPECT_DOUBLE_EQ(EstimateRelaxationTime(c, s, 1.0), 10.0 / 1.0 + 2.0 / 0.05);
+  c.relaxationMultiplier = 3.0;
+  EXPECT_DOUBLE_EQ(EstimateRelaxationTime(c, s, 0.0), 3.0 * (10.0 / 2.0 + 2.0 / 0.5));
+  // Without a field the field's estimate is infinite: tau would grow without end.
+  c.beamMode = false;
+  c.aL = 0.0;
+  EXPECT_EQ(EstimateRelaxationTime(c, s, 0.0), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(SamplingFixture, TimeQuantumMovesTowardsItsBand)

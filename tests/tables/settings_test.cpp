@@ -499,6 +499,33 @@ TEST_F(SettingsTest, ALayoutOutsideOneToFourTakesTheDefault)
   }
 }
 
+// So do a negative angular frequency and a negative minimum simulated time; 0 stays.
+TEST_F(SettingsTest, NegativeFrequencyOrMinimumTimeTakesItsDefault)
+{
+  const struct
+  {
+    const char* frequency;
+    const char* minimumTime;
+    double expected[2]; // angular frequency, minimum simulated time
+  } cases[] = {
+    { "-1e-12", "-1", { 0, 20 } },
+    { "-1e-300", "-1e-300", { 0, 20 } },
+    { "0", "0", { 0, 0 } },
+    { "1e-12", "5", { 1e-12, 5 } },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.frequency) + " " + c.minimumTime);
+    WriteSettingsFile(std::string("xs.dat\nout.dat\n0 2 1 1 1 1 0 0 0\n10 2 100 500 1 1\n100 ") +
+                      c.frequency + " 0 90 300 0 0 1e18 27.2 15 11 1 1 400 1 " + c.minimumTime +
+                      " 1000 200 4 0\n0.5 60 1 1 0 0 0 0 0 0\n");
+    LoadSettings();
+    EXPECT_EQ(outputFormat, 2) << "no full defaults";
+    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], c.expected[0]);
+    EXPECT_EQ(run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME], c.expected[1]);
+    EXPECT_EQ(run::runTable[1][run::COL_PARTICLE_COUNT], 400.0);
+  }
+}
+
 TEST_F(SettingsTest, AScreeningEnergyTheCoulombModelCannotUseTakesItsDefault)
 {
   const struct
