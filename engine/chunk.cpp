@@ -215,6 +215,8 @@ void ResetRunState(EngineState& s)
   s.electronTemperature = 0.0;
   s.runawayEvents = 0;
   s.dataExtrapolated = 0;
+  s.majorantExceededEvents = 0;
+  s.largestMajorantExcess = 0.0;
   s.sstMode = f.growthMode == GROWTH_SPATIAL;
   s.highOrderSums = (f.growthMode != GROWTH_SPATIAL && !f.magneticField && !f.acField) ? -1 : 0;
 }
@@ -349,7 +351,8 @@ void SimulateRunChunk(EngineState& s,
                              s.step.unreliableErrorBars,
                              s.runawayEvents,
                              s.conditions.minimumSimulatedTime,
-                             s.flags.particleCount };
+                             s.flags.particleCount,
+                             s.majorantExceededEvents };
   DetermineRunStatus(slot, s.transport, inputs, status);
 }
 
