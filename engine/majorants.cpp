@@ -286,11 +286,15 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   s.largestStep = longest;
 
   // Sliding maximum over the intervals the speed can cross in one largest step: field
-  // acceleration plus eight thermal speeds of the fastest targets.
+  // acceleration plus eight thermal speeds of the fastest targets. The magnetic force turns
+  // the velocity without changing the speed, so the speed changes at most by the whole
+  // acceleration, a component along B (aT of the second alignment) included.
   double thermal = 0.0;
   for (int g = 1; g <= groups; ++g)
     thermal = std::max(thermal, s.groupThermalSpeed[g]);
-  const double reach = (s.largestStep * std::abs(f.aL) + 8.0 * thermal) / dv;
+  const double acceleration =
+    f.aT != 0.0 ? std::sqrt(f.aL * f.aL + f.aT * f.aT) : std::abs(f.aL);
+  const double reach = (s.largestStep * acceleration + 8.0 * thermal) / dv;
   const int W = reach < double(intervals) ? int(reach) : intervals;
   double copy[MAX_TABLE_INTERVALS + 1];
   for (int g = 1; g <= groups; ++g) {
