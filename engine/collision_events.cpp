@@ -349,6 +349,9 @@ void ProcessFrequencies(EventTables& tab,
   if (analytic) {
     for (int j = tab.groupAnalyticEnd[g - 1]; j < tab.groupAnalyticEnd[g]; ++j) {
       const int k = tab.analyticList[j];
+      // No cross section below the threshold, as in a table.
+      if (E < tab.threshold[k])
+        continue;
       const double x = tab.analyticScale[k] * numerics::Pow(E, tab.analyticPower[k]) * gSpeed;
       // At E = 0 a negative power gives no number; the cap is the limit there.
       nu[k] += x < tab.analyticCap[k] ? x : tab.analyticCap[k];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/collision_events.h"
 #include "numerics/elementary.h"
@@ -20,13 +21,28 @@ struct GroupRange
   double R;
 };
 
-//! sigma(E) sqrt(E) of an analytic process: min(A E^(B + 1/2), C).
+//! sigma(E) sqrt(E) of an analytic process: min(A E^(B + 1/2), C) from its threshold on, 0
+//! below it. At E = 0 a negative power gives no number: the cap C is the limit there, as in
+//! the collision step.
 double AnalyticSigmaRootE(const tables::CollisionRecord& c, double E)
 {
+  if (E < c.thresholdEnergy)
+    return 0.0;
   const double A = c.analyticCoefficients[0];
   const double B = c.analyticCoefficients[1];
   const double C = c.analyticCoefficients[2];
-  return std::min(numerics::Pow(E, B + 0.5) * A, C);
+  const double x = numerics::Pow(E, B + 0.5) * A;
+  return x < C ? x : C;
+}
+
+//! Largest sigma(E) sqrt(E) of an analytic process over Elo..Ehi: a power law, so at one of
+//! the ends of the part at or above the threshold.
+double AnalyticSigmaRootEBound(const tables::CollisionRecord& c, double Elo, double Ehi)
+{
+  if (Ehi < c.thresholdEnergy)
+    return 0.0;
+  return std::max(AnalyticSigmaRootE(c, std::max(Elo, c.thresholdEnergy)),
+                  AnalyticSigmaRootE(c, Ehi));
 }
 
 //! Whether the screened-Coulomb ratio multiplies the frequency of process k: the collision
@@ -76,14 +92,17 @@ double GridPointFrequency(const EngineState& s,
   return nu;
 }
 
-//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo > 0), all
+//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo >= 0), all
 //! within one interval of the grid, where N sigma is linear in the energy between the grid
-//! points i0 and i1 (extrapolated beyond them as the collision step does). Returns infinity
-//! for Elo <= 0, where the reverse frequencies have no bound.
+//! points i0 and i1 (extrapolated beyond them as the collision step does). Infinity where a
+//! reverse frequency grows without bound towards 0 eV.
 //
 // Each part is bounded by its own shape: v x (linear N sigma) by the peak factor of the
-// sub-segment times the larger end value; the analytic power laws and the Coulomb factor are
-// monotonic in the energy; (E + T) / sqrt(E) of the reverse frequencies is convex.
+// sub-segment times the larger end value (from 0 eV, where that factor has no bound, by the
+// speed at Ehi times the larger end value); the analytic power laws and the Coulomb factor are
+// monotonic in the energy; (E + T) / sqrt(E) of the reverse frequencies falls to its least
+// value at E = T and rises beyond, and from 0 eV it stays bounded only on a reverse cross
+// section that starts from 0 there.
 double SegmentBound(const EngineState& s,
                     const LoadedGas& gas,
                     const GroupRange& group,
@@ -92,8 +111,9 @@ double SegmentBound(const EngineState& s,
                     double Elo,
                     double Ehi)
 {
-  if (!(Elo > 0.0))
+  if (!(Elo >= 0.0) || !(Ehi > 0.0) || !(Ehi >= Elo))
     return std::numeric_limits<double>::infinity();
+  const bool fromZero = Elo == 0.0;
   const EngineFlags& f = s.flags;
   const double* grid = s.mergedEnergyGrid.data();
   const double span = grid[i1] - grid[i0];
@@ -114,20 +134,23 @@ double SegmentBound(const EngineState& s,
     tabLo[part] += w * std::abs((1.0 - tLo) * a + tLo * b);
     tabHi[part] += w * std::abs((1.0 - tHi) * a + tHi * b);
   }
-  const double peakFactor = PeakFactor(Elo, Ehi);
   double bound[2];
-  for (int part = 0; part < 2; ++part)
-    bound[part] = peakFactor * std::max(rootLo * tabLo[part], rootHi * tabHi[part]) * rootR1;
+  if (fromZero) {
+    for (int part = 0; part < 2; ++part)
+      bound[part] = rootHi * std::max(tabLo[part], tabHi[part]) * rootR1;
+  } else {
+    const double peakFactor = PeakFactor(Elo, Ehi);
+    for (int part = 0; part < 2; ++part)
+      bound[part] = peakFactor * std::max(rootLo * tabLo[part], rootHi * tabHi[part]) * rootR1;
+  }
 
   if (s.analyticProcesses != 0)
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
       if (c.analyticFlag == 0)
         continue;
-      const double lo = AnalyticSigmaRootE(c, Elo);
-      const double hi = AnalyticSigmaRootE(c, Ehi);
       bound[CarriesCoulombRatio(s, gas, k) ? 0 : 1] +=
-        rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * std::max(lo, hi);
+        rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * AnalyticSigmaRootEBound(c, Elo, Ehi);
     }
   if (f.elasticModel == 2) {
     const double screening = s.conditions.screeningEnergy;
@@ -143,13 +166,93 @@ double SegmentBound(const EngineState& s,
         continue;
       const double a = NSigmaReverse(s, i0, k);
       const double b = NSigmaReverse(s, i1, k);
-      const double sigma =
-        std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
+      const double sigmaLo = std::abs((1.0 - tLo) * a + tLo * b);
+      const double sigma = std::max(sigmaLo, std::abs((1.0 - tHi) * a + tHi * b));
       const double T = c.thresholdEnergy;
-      const double energyFactor = std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
+      // From 0 eV a reverse cross section rising linearly from 0 gives (E + T) sqrt(E) times
+      // its slope, largest at Ehi; any other grows as 1 / sqrt(E).
+      if (fromZero && sigmaLo != 0.0)
+        return std::numeric_limits<double>::infinity();
+      const double energyFactor =
+        fromZero ? (Ehi + T) / rootHi : std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
       total += s.upperStateWeight[k] * rootR1 * energyFactor * sigma;
     }
   return total;
+}
+
+//! A piece of a grid segment with the bound of the frequency over it.
+struct SegmentPiece
+{
+  double lo;
+  double hi;
+  double bound;
+};
+
+//! The piece with the largest bound on top of a heap.
+bool LowerBound(const SegmentPiece& a, const SegmentPiece& b)
+{
+  return a.bound < b.bound;
+}
+
+//! Bound of a group's collision frequency over Elo..Ehi (one grid interval, as SegmentBound)
+//! that keeps `cap` wherever pieces of the part show the frequency at or below it. The cap,
+//! from the frequencies at the grid points, holds where the frequency peaks at a segment's end,
+//! but not where it peaks inside (a cross section falling from 0 eV, an analytic threshold,
+//! parts of the sum peaking at different ends).
+//
+// Branch and bound, largest bound first: the piece with the largest SegmentBound is halved
+// until that bound lies at or below the level sought; the frequency at each midpoint is a value
+// the frequency reaches. Once such a value is above the cap, the cap no longer holds and the
+// level sought becomes that value with a small margin. When the pieces are spent, the largest
+// bound left is the result. A piece without a bound (a reverse frequency towards 0 eV, which
+// has none) is left to the cap. `heap` is work space.
+double RefinedSegmentBound(const EngineState& s,
+                           const LoadedGas& gas,
+                           const GroupRange& group,
+                           int i0,
+                           int i1,
+                           double Elo,
+                           double Ehi,
+                           double cap,
+                           std::vector<SegmentPiece>& heap)
+{
+  constexpr int MAX_PIECES = 4096;
+  // A cap exceeded by less than this share is kept: below the rounding of the event's
+  // frequency compared with the majorant.
+  constexpr double CAP_TOLERANCE = 1e-12;
+  // An interior peak is bounded to within this share of its value.
+  constexpr double PEAK_TOLERANCE = 1e-6;
+  // A piece from 0 eV this much shorter than the part, still without a bound, has none.
+  constexpr double UNBOUNDED_SHARE = 1e-12;
+
+  const double accepted = cap * (1.0 + CAP_TOLERANCE);
+  double reached = 0.0; // the largest frequency found at a midpoint
+  heap.clear();
+  heap.push_back({ Elo, Ehi, SegmentBound(s, gas, group, i0, i1, Elo, Ehi) });
+  for (int pieces = 1; !heap.empty();) {
+    const double level = reached > accepted ? reached * (1.0 + PEAK_TOLERANCE) : accepted;
+    std::pop_heap(heap.begin(), heap.end(), LowerBound);
+    const SegmentPiece p = heap.back();
+    heap.pop_back();
+    if (p.bound <= level)
+      break;
+    if (!std::isfinite(p.bound) && p.hi < UNBOUNDED_SHARE * Ehi)
+      continue; // a frequency without a bound towards 0 eV: left to the cap
+    const double mid = 0.5 * (p.lo + p.hi);
+    if (!(mid > p.lo) || !(mid < p.hi) || pieces >= MAX_PIECES) {
+      // No finer pieces: the largest bound left stands.
+      if (std::isfinite(p.bound))
+        return std::max(p.bound, level);
+      continue;
+    }
+    reached = std::max(reached, SegmentBound(s, gas, group, i0, i1, mid, mid));
+    heap.push_back({ p.lo, mid, SegmentBound(s, gas, group, i0, i1, p.lo, mid) });
+    std::push_heap(heap.begin(), heap.end(), LowerBound);
+    heap.push_back({ mid, p.hi, SegmentBound(s, gas, group, i0, i1, mid, p.hi) });
+    std::push_heap(heap.begin(), heap.end(), LowerBound);
+    pieces += 2;
+  }
+  return reached > accepted ? reached * (1.0 + PEAK_TOLERANCE) : cap;
 }
 
 } // namespace
@@ -201,6 +304,7 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   const double* grid = s.mergedEnergyGrid.data();
   const int points = s.gridPointCount;
   double previousRaw[MAX_GROUPS + 1] = {};
+  std::vector<SegmentPiece> pieceHeap;
   for (int i = 1; i <= points; ++i) {
     const double E = grid[i];
     if (!(E > 0.0))
@@ -253,8 +357,15 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
         }
         if (hi < lo)
           hi = lo;
-        const double bound = SegmentBound(s, gas, group, i0, i1, lo, hi);
-        GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), std::min(bound, cap));
+        // The part's own bound where it lies below the cap; otherwise the cap, unless pieces
+        // of the part show the frequency above it (then their bound). From 0 eV the part has
+        // no bound of its own (towards 0 eV a reverse frequency may have none at all).
+        const double bound =
+          lo > 0.0 ? SegmentBound(s, gas, group, i0, i1, lo, hi)
+                   : std::numeric_limits<double>::infinity();
+        const double value =
+          bound > cap ? RefinedSegmentBound(s, gas, group, i0, i1, lo, hi, cap, pieceHeap) : bound;
+        GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), value);
       }
       previousInterval[g] = j;
       previousFrequency[g] = nu;
