@@ -103,10 +103,12 @@ void ComputeStateWeights(EngineState& s, const LoadedGas& gas)
     s.partitionFunction[sp] = 0.0;
   if (f.superelastics) {
     // Excitation: two-level Boltzmann populations at the excitation temperature. A negative
-    // upper weight (explicit reverse loaded) keeps its sign; the fraction step cuts it to 0.
+    // upper weight flags an explicitly loaded reverse (a de-excitation of the upper level's
+    // species): the populations are then those of the two species' mole fractions, so the
+    // excitation keeps the ground-state weight 1 and no computed reverse.
     for (int k = 1; k <= np; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
-      if (c.collisionKind != tables::KIND_EXCITATION)
+      if (c.collisionKind != tables::KIND_EXCITATION || c.upperStatWeight < 0.0)
         continue;
       const double x =
         (c.upperStatWeight / c.lowerStatWeight) * BoltzmannFactor(c.upperLevelEnergy, f.kTexc);

@@ -343,11 +343,18 @@ TEST(StateWeightTest, PopulationsByKindTemperatureAndFraction)
   EXPECT_DOUBLE_EQ(w.upperStateWeight[ex], 0.25 * x / (1.0 + x));
   EXPECT_EQ(w.upperStateWeight[vib], 0.0); // vibration keeps its plain weights
 
-  // An explicit reverse (negative upper weight) gets no upper population.
+  // An explicit reverse (negative upper weight): the two species' fractions give the
+  // populations, so the excitation temperature changes nothing. (With the signed weight the
+  // ground-state weight was 1 / (1 - |x|): 1.42 at 5000 K, negative at 50000 K.)
   tables::collisions[ex].upperStatWeight = -3.0;
-  EngineState& r = FreshState();
-  SetUpRun(r, c);
-  EXPECT_EQ(r.upperStateWeight[ex], 0.0);
+  for (const double excitationTemperature : { 0.0, 5000.0, 50000.0 }) {
+    SCOPED_TRACE(excitationTemperature);
+    c.excitationTemperature = excitationTemperature;
+    EngineState& r = FreshState();
+    SetUpRun(r, c);
+    EXPECT_EQ(r.lowerStateWeight[ex], 0.25);
+    EXPECT_EQ(r.upperStateWeight[ex], 0.0);
+  }
 }
 
 TEST(StateWeightTest, RotationalPopulationsFromThePartitionFunction)
