@@ -196,7 +196,12 @@ TEST(EnergyGridTest, DiffusiveModelDoublesBackScatteringAndSubtractsItDoubled)
   }
 }
 
-TEST(EnergyGridTest, StepInATableStaysFinite)
+// A step in a table (two points at one energy) holds its lower value at its energy and its
+// upper value 1e-9 eV above it: one grid point for both gave the upper value at the step, and
+// the line from the grid point below rose before the step (below an excitation's threshold,
+// a process where the energy cannot pay for it). With superelastics the reverse table steps
+// at the energy shifted down by the threshold.
+TEST(EnergyGridTest, StepInATableStaysAtItsEnergy)
 {
   ClearGas();
   AddSpecies("A");
@@ -206,12 +211,26 @@ TEST(EnergyGridTest, StepInATableStaysFinite)
                { { 0, 1e-20 }, { 2, 1e-20 }, { 2, 5e-20 }, { 4, 5e-20 }, { 1e4, 5e-20 } },
                0.0,
                1e-4);
+  const int x = AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 10, 0 }, { 10, 1e-21 }, { 1e4, 1e-21 } }, 10.0);
+  run::RunConditions c = PlainConditions();
   EngineState& s = FreshState();
-  SetUpRun(s, PlainConditions());
-  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 2, 4, 1e4 }));
-  for (int i = 1; i <= s.gridPointCount; ++i)
-    EXPECT_TRUE(std::isfinite(NSigma(s, i, k))) << i;
-  EXPECT_DOUBLE_EQ(NSigma(s, 3, k), 5e-20 * N_REF);
+  SetUpRun(s, c);
+  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 2, 2 + 1e-9, 4, 10, 10 + 1e-9, 1e4 }));
+  EXPECT_EQ(NSigma(s, 2, k), 1e-20 * N_REF);
+  EXPECT_EQ(NSigma(s, 3, k), 5e-20 * N_REF);
+  EXPECT_EQ(NSigma(s, 5, x), 0.0);
+  EXPECT_EQ(NSigma(s, 6, x), 1e-21 * N_REF);
+
+  c.excitationTemperature = 3000.0;
+  EngineState& r = FreshState();
+  SetUpRun(r, c);
+  ASSERT_TRUE(r.flags.superelastics);
+  const std::vector<double> grid = Grid(r);
+  ASSERT_EQ(grid.size(), 8u);
+  EXPECT_EQ(grid[1], (10 + 1e-9) - 10.0); // the step shifted down by the threshold
+  EXPECT_EQ(NSigmaReverse(r, 1, x), 0.0);
+  EXPECT_EQ(NSigmaReverse(r, 2, x), 1e-21 * N_REF);
 }
 
 // Per grid interval the lowest and highest process with a cross section at either end: an
