@@ -47,14 +47,16 @@ double LowerWeight(const tables::CollisionRecord& c, int u, double x, double shi
 }
 
 // Energy at which the grid takes point j of a table: its own, but the upper point of a step
-// (a point at the energy of the point before it) lies STEP_WIDTH_EV above it, so that the grid
+// (a point at the energy of the point before it) lies a step width above it, so that the grid
 // holds the step's lower value at its energy and its upper value just above, and the
 // interpolation between grid points spreads the step neither below its energy nor over the
 // next grid interval.
 double GridEnergy(const tables::CollisionRecord& c, int j)
 {
   const double e = c.tableEnergy[j];
-  return j > 1 && e == c.tableEnergy[j - 1] ? e + STEP_WIDTH_EV : e;
+  if (j > 1 && e == c.tableEnergy[j - 1])
+    return e + std::max(STEP_WIDTH_SHARE * std::abs(e), STEP_WIDTH_MIN_EV);
+  return e;
 }
 
 // Cross section of process c at energy x + shift with the table cursor at u (u >= 2).

@@ -21,6 +21,17 @@ struct GroupRange
   double R;
 };
 
+//! The energies low..high [eV] between two neighbouring grid energies (from 0 eV below the
+//! first), where N sigma is linear between the grid points i0 and i1 (extrapolated beyond
+//! them as the collision step does).
+struct GridSegment
+{
+  int i0;
+  int i1;
+  double low;
+  double high;
+};
+
 //! sigma(E) sqrt(E) of an analytic process: min(A E^(B + 1/2), C) from its threshold on, 0
 //! below it. At E = 0 a negative power gives no number: the cap C is the limit there, as in
 //! the collision step.
@@ -92,27 +103,30 @@ double GridPointFrequency(const EngineState& s,
   return nu;
 }
 
-//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo >= 0), all
-//! within one interval of the grid, where N sigma is linear in the energy between the grid
-//! points i0 and i1 (extrapolated beyond them as the collision step does). Infinity where a
-//! reverse frequency grows without bound towards 0 eV.
+//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo >= 0) within
+//! one grid segment.
 //
 // Each part is bounded by its own shape: v x (linear N sigma) by the peak factor of the
 // sub-segment times the larger end value (from 0 eV, where that factor has no bound, by the
 // speed at Ehi times the larger end value); the analytic power laws and the Coulomb factor are
 // monotonic in the energy; (E + T) / sqrt(E) of the reverse frequencies falls to its least
-// value at E = T and rises beyond, and from 0 eV it stays bounded only on a reverse cross
-// section that starts from 0 there.
+// value at E = T and rises beyond. Towards 0 eV a reverse frequency stays bounded only on a
+// reverse cross section that starts from 0 there; any other grows as 1 / sqrt(E), which no
+// majorant bounds: from 0 eV the result is then infinite, or with `unboundedAtGridValue` that
+// frequency is taken at the segment's upper grid energy (as the frequencies at the grid points
+// take it), and its events above the majorant are counted.
 double SegmentBound(const EngineState& s,
                     const LoadedGas& gas,
                     const GroupRange& group,
-                    int i0,
-                    int i1,
+                    const GridSegment& segment,
                     double Elo,
-                    double Ehi)
+                    double Ehi,
+                    bool unboundedAtGridValue = false)
 {
   if (!(Elo >= 0.0) || !(Ehi > 0.0) || !(Ehi >= Elo))
     return std::numeric_limits<double>::infinity();
+  const int i0 = segment.i0;
+  const int i1 = segment.i1;
   const bool fromZero = Elo == 0.0;
   const EngineFlags& f = s.flags;
   const double* grid = s.mergedEnergyGrid.data();
@@ -166,15 +180,25 @@ double SegmentBound(const EngineState& s,
         continue;
       const double a = NSigmaReverse(s, i0, k);
       const double b = NSigmaReverse(s, i1, k);
-      const double sigmaLo = std::abs((1.0 - tLo) * a + tLo * b);
-      const double sigma = std::max(sigmaLo, std::abs((1.0 - tHi) * a + tHi * b));
       const double T = c.thresholdEnergy;
-      // From 0 eV a reverse cross section rising linearly from 0 gives (E + T) sqrt(E) times
-      // its slope, largest at Ehi; any other grows as 1 / sqrt(E).
-      if (fromZero && sigmaLo != 0.0)
+      double sigma =
+        std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
+      double energyFactor;
+      const bool unbounded = T > 0.0 && segment.low == 0.0 && span > 0.0 &&
+                             (grid[i1] * a - grid[i0] * b) / span != 0.0;
+      if (unbounded && fromZero && !unboundedAtGridValue)
         return std::numeric_limits<double>::infinity();
-      const double energyFactor =
-        fromZero ? (Ehi + T) / rootHi : std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
+      if (unbounded && unboundedAtGridValue) {
+        const double top = segment.high;
+        const double t = (top - grid[i0]) / span;
+        sigma = std::abs((1.0 - t) * a + t * b);
+        energyFactor = (top + T) / std::sqrt(top);
+      } else if (fromZero) {
+        // From 0 at 0 eV: (E + T) sqrt(E) times the slope, largest at Ehi.
+        energyFactor = (Ehi + T) / rootHi;
+      } else {
+        energyFactor = std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
+      }
       total += s.upperStateWeight[k] * rootR1 * energyFactor * sigma;
     }
   return total;
@@ -204,13 +228,11 @@ bool LowerBound(const SegmentPiece& a, const SegmentPiece& b)
 // until that bound lies at or below the level sought; the frequency at each midpoint is a value
 // the frequency reaches. Once such a value is above the cap, the cap no longer holds and the
 // level sought becomes that value with a small margin. When the pieces are spent, the largest
-// bound left is the result. A piece without a bound (a reverse frequency towards 0 eV, which
-// has none) is left to the cap. `heap` is work space.
+// bound left is the result. `heap` is work space.
 double RefinedSegmentBound(const EngineState& s,
                            const LoadedGas& gas,
                            const GroupRange& group,
-                           int i0,
-                           int i1,
+                           const GridSegment& segment,
                            double Elo,
                            double Ehi,
                            double cap,
@@ -222,13 +244,11 @@ double RefinedSegmentBound(const EngineState& s,
   constexpr double CAP_TOLERANCE = 1e-12;
   // An interior peak is bounded to within this share of its value.
   constexpr double PEAK_TOLERANCE = 1e-6;
-  // A piece from 0 eV this much shorter than the part, still without a bound, has none.
-  constexpr double UNBOUNDED_SHARE = 1e-12;
 
   const double accepted = cap * (1.0 + CAP_TOLERANCE);
   double reached = 0.0; // the largest frequency found at a midpoint
   heap.clear();
-  heap.push_back({ Elo, Ehi, SegmentBound(s, gas, group, i0, i1, Elo, Ehi) });
+  heap.push_back({ Elo, Ehi, SegmentBound(s, gas, group, segment, Elo, Ehi, true) });
   for (int pieces = 1; !heap.empty();) {
     const double level = reached > accepted ? reached * (1.0 + PEAK_TOLERANCE) : accepted;
     std::pop_heap(heap.begin(), heap.end(), LowerBound);
@@ -236,19 +256,18 @@ double RefinedSegmentBound(const EngineState& s,
     heap.pop_back();
     if (p.bound <= level)
       break;
-    if (!std::isfinite(p.bound) && p.hi < UNBOUNDED_SHARE * Ehi)
-      continue; // a frequency without a bound towards 0 eV: left to the cap
     const double mid = 0.5 * (p.lo + p.hi);
     if (!(mid > p.lo) || !(mid < p.hi) || pieces >= MAX_PIECES) {
-      // No finer pieces: the largest bound left stands.
+      // No finer pieces: the largest bound left stands (a non-number only from a degenerate
+      // piece, left to the cap).
       if (std::isfinite(p.bound))
         return std::max(p.bound, level);
       continue;
     }
-    reached = std::max(reached, SegmentBound(s, gas, group, i0, i1, mid, mid));
-    heap.push_back({ p.lo, mid, SegmentBound(s, gas, group, i0, i1, p.lo, mid) });
+    reached = std::max(reached, SegmentBound(s, gas, group, segment, mid, mid, true));
+    heap.push_back({ p.lo, mid, SegmentBound(s, gas, group, segment, p.lo, mid, true) });
     std::push_heap(heap.begin(), heap.end(), LowerBound);
-    heap.push_back({ mid, p.hi, SegmentBound(s, gas, group, i0, i1, mid, p.hi) });
+    heap.push_back({ mid, p.hi, SegmentBound(s, gas, group, segment, mid, p.hi, true) });
     std::push_heap(heap.begin(), heap.end(), LowerBound);
     pieces += 2;
   }
@@ -315,8 +334,7 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
     // its N sigma is interpolated from (below the grid the collision step extrapolates from
     // the first two points).
     const double below = i > 1 ? grid[i - 1] : 0.0;
-    const int i0 = i > 1 ? i - 1 : 1;
-    const int i1 = i > 1 ? i : std::min(2, points);
+    const GridSegment segment{ i > 1 ? i - 1 : 1, i > 1 ? i : std::min(2, points), below, E };
     const double segmentFactor =
       below > 0.0 ? PeakFactor(below, E) : std::numeric_limits<double>::infinity();
     const double x = ScreeningParameter(s.conditions.screeningEnergy, E);
@@ -360,11 +378,11 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
         // The part's own bound where it lies below the cap; otherwise the cap, unless pieces
         // of the part show the frequency above it (then their bound). From 0 eV the part has
         // no bound of its own (towards 0 eV a reverse frequency may have none at all).
-        const double bound =
-          lo > 0.0 ? SegmentBound(s, gas, group, i0, i1, lo, hi)
-                   : std::numeric_limits<double>::infinity();
+        const double bound = lo > 0.0 ? SegmentBound(s, gas, group, segment, lo, hi)
+                                       : std::numeric_limits<double>::infinity();
         const double value =
-          bound > cap ? RefinedSegmentBound(s, gas, group, i0, i1, lo, hi, cap, pieceHeap) : bound;
+          bound > cap ? RefinedSegmentBound(s, gas, group, segment, lo, hi, cap, pieceHeap)
+                      : bound;
         GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), value);
       }
       previousInterval[g] = j;

@@ -197,10 +197,10 @@ TEST(EnergyGridTest, DiffusiveModelDoublesBackScatteringAndSubtractsItDoubled)
 }
 
 // A step in a table (two points at one energy) holds its lower value at its energy and its
-// upper value 1e-9 eV above it: one grid point for both gave the upper value at the step, and
-// the line from the grid point below rose before the step (below an excitation's threshold,
-// a process where the energy cannot pay for it). With superelastics the reverse table steps
-// at the energy shifted down by the threshold.
+// upper value a millionth of the energy above it: one grid point for both gave the upper value
+// at the step, and the line from the grid point below rose before the step (below an
+// excitation's threshold, a process where the energy cannot pay for it). With superelastics
+// the reverse table steps at the energy shifted down by the threshold.
 TEST(EnergyGridTest, StepInATableStaysAtItsEnergy)
 {
   ClearGas();
@@ -216,7 +216,7 @@ TEST(EnergyGridTest, StepInATableStaysAtItsEnergy)
   run::RunConditions c = PlainConditions();
   EngineState& s = FreshState();
   SetUpRun(s, c);
-  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 2, 2 + 1e-9, 4, 10, 10 + 1e-9, 1e4 }));
+  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 2, 2 + 2e-6, 4, 10, 10 + 1e-5, 1e4 }));
   EXPECT_EQ(NSigma(s, 2, k), 1e-20 * N_REF);
   EXPECT_EQ(NSigma(s, 3, k), 5e-20 * N_REF);
   EXPECT_EQ(NSigma(s, 5, x), 0.0);
@@ -228,7 +228,7 @@ TEST(EnergyGridTest, StepInATableStaysAtItsEnergy)
   ASSERT_TRUE(r.flags.superelastics);
   const std::vector<double> grid = Grid(r);
   ASSERT_EQ(grid.size(), 8u);
-  EXPECT_EQ(grid[1], (10 + 1e-9) - 10.0); // the step shifted down by the threshold
+  EXPECT_EQ(grid[1], (10 + 1e-5) - 10.0); // the step shifted down by the threshold
   EXPECT_EQ(NSigmaReverse(r, 1, x), 0.0);
   EXPECT_EQ(NSigmaReverse(r, 2, x), 1e-21 * N_REF);
 }
