@@ -347,12 +347,9 @@ void SimulateRunChunk(EngineState& s,
                   s.flags.acField,
                   s.setUpCollisionCount,
                   s.setUpSpeciesCount);
-  const StatusInputs inputs{ s.dataExtrapolated,
-                             s.step.unreliableErrorBars,
-                             s.runawayEvents,
-                             s.conditions.minimumSimulatedTime,
-                             s.flags.particleCount,
-                             s.majorantExceededEvents };
+  const StatusInputs inputs{ s.dataExtrapolated,    s.step.unreliableErrorBars,
+                             s.runawayEvents,       s.conditions.minimumSimulatedTime,
+                             s.flags.particleCount, s.majorantExceededEvents };
   DetermineRunStatus(slot, s.transport, inputs, status);
 }
 

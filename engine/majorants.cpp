@@ -184,8 +184,8 @@ double SegmentBound(const EngineState& s,
       double sigma =
         std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
       double energyFactor;
-      const bool unbounded = T > 0.0 && segment.low == 0.0 && span > 0.0 &&
-                             (grid[i1] * a - grid[i0] * b) / span != 0.0;
+      const bool unbounded =
+        T > 0.0 && segment.low == 0.0 && span > 0.0 && (grid[i1] * a - grid[i0] * b) / span != 0.0;
       if (unbounded && fromZero && !unboundedAtGridValue)
         return std::numeric_limits<double>::infinity();
       if (unbounded && unboundedAtGridValue) {
@@ -379,10 +379,9 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
         // of the part show the frequency above it (then their bound). From 0 eV the part has
         // no bound of its own (towards 0 eV a reverse frequency may have none at all).
         const double bound = lo > 0.0 ? SegmentBound(s, gas, group, segment, lo, hi)
-                                       : std::numeric_limits<double>::infinity();
+                                      : std::numeric_limits<double>::infinity();
         const double value =
-          bound > cap ? RefinedSegmentBound(s, gas, group, segment, lo, hi, cap, pieceHeap)
-                      : bound;
+          bound > cap ? RefinedSegmentBound(s, gas, group, segment, lo, hi, cap, pieceHeap) : bound;
         GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), value);
       }
       previousInterval[g] = j;
@@ -421,8 +420,7 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   double thermal = 0.0;
   for (int g = 1; g <= groups; ++g)
     thermal = std::max(thermal, s.groupThermalSpeed[g]);
-  const double acceleration =
-    f.aT != 0.0 ? std::sqrt(f.aL * f.aL + f.aT * f.aT) : std::abs(f.aL);
+  const double acceleration = f.aT != 0.0 ? std::sqrt(f.aL * f.aL + f.aT * f.aT) : std::abs(f.aL);
   const double reach = (s.largestStep * acceleration + 8.0 * thermal) / dv;
   const int W = reach < double(intervals) ? int(reach) : intervals;
   double copy[MAX_TABLE_INTERVALS + 1];

@@ -145,7 +145,7 @@ TEST(ExcitationFormsTest, TableAnalyticAndThresholdStepGiveOneSwarm)
     LoadShape(species);
     run::RunConditions c = test::PlainConditions();
     c.electricFieldN = 10.0;
-    RunShape(c, 3, 1.0, 1);
+    RunShape(c, 3, 0.5, 1);
     const double* row = run::resultTable[1];
     return Result{ row[run::RQ_MEAN_ENERGY],
                    row[run::RQ_MEAN_ENERGY + run::ERROR_OFFSET],
@@ -158,8 +158,7 @@ TEST(ExcitationFormsTest, TableAnalyticAndThresholdStepGiveOneSwarm)
   for (const char* form : { "AnalyticExcitation", "ThresholdStep" }) {
     SCOPED_TRACE(form);
     const Result r = run(form);
-    EXPECT_LE(std::abs(r.energy - table.energy),
-              4.0 * std::hypot(r.energyError, table.energyError))
+    EXPECT_LE(std::abs(r.energy - table.energy), 4.0 * std::hypot(r.energyError, table.energyError))
       << r.energy << " +- " << r.energyError << " against " << table.energy;
     EXPECT_LE(std::abs(r.rate - table.rate), 4.0 * std::hypot(r.rateError, table.rateError))
       << r.rate << " +- " << r.rateError << " against " << table.rate;
