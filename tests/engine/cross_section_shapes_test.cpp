@@ -4,6 +4,7 @@
 // gives one swarm.
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,11 @@ struct Shape
   double gasTemperature;
   double nuN; // [m3/s]
 };
+
+void PrintTo(const Shape& shape, std::ostream* os)
+{
+  *os << shape.species;
+}
 
 struct Geometry
 {
