@@ -386,6 +386,10 @@ int main(int argc, char** argv)
     std::printf("stopped_after_chunks = %d\n", chunksRun);
   std::printf("status = %d\n", int(run::resultTable[1][run::RQ_STATUS]));
   std::printf("gas_events = %lld\n", static_cast<long long>(events));
+  if (engine::engineState.majorantExceededEvents > 0)
+    std::printf("events_above_majorant = %lld (up to %.3g x the majorant)\n",
+                static_cast<long long>(engine::engineState.majorantExceededEvents),
+                engine::engineState.largestMajorantExcess);
   std::printf("seconds = %.3f\n", seconds);
   std::printf("ns_per_event = %.2f\n", events > 0 ? seconds * 1e9 / double(events) : 0.0);
   const long long laterEvents = static_cast<long long>(events) - firstChunkEvents;

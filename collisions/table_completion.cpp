@@ -78,15 +78,33 @@ bool CompleteCrossSectionTable(std::int32_t collisionIndex)
   }
   c.tablePointCount = n;
 
-  // Zero cross section up to the threshold; the last point at or below it moves onto it. The
-  // first point (at 0 eV or below) lies under a positive threshold too: it would otherwise keep
-  // the cross section of data written below the threshold, and the process could happen where
-  // the energy cannot pay for it. It stays where it is.
+  // Zero cross section below the threshold; the last point below it moves onto it. The first
+  // point (at 0 eV or below) lies under a positive threshold too: it would otherwise keep the
+  // cross section of data written below the threshold, and the process could happen where the
+  // energy cannot pay for it. It stays where it is.
   if (T > 0)
     S[1] = 0.0;
   for (int m = 2; m <= n; ++m) {
     if (E[m] > T)
       break;
+    if (E[m] == T && S[m] > 0) {
+      // A cross section given at the threshold stays: the table steps up there from 0, through
+      // the point before it moved onto the threshold, or a zero point put there (unless the
+      // table has no room left, when the step becomes a ramp from 0 at the threshold).
+      if (T > 0 && E[m - 1] < T) {
+        if (m > 2) {
+          E[m - 1] = T;
+        } else if (n + 1 < MAX_TABLE_POINTS) {
+          ShiftUp(E, S, m, n);
+          S[m] = 0.0;
+          c.tablePointCount = ++n;
+        } else {
+          S[m] = 0.0;
+          continue;
+        }
+      }
+      break;
+    }
     S[m] = std::min(S[m], 0.0);
     if (m < n && E[m + 1] > T)
       E[m] = T;

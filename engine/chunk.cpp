@@ -215,6 +215,8 @@ void ResetRunState(EngineState& s)
   s.electronTemperature = 0.0;
   s.runawayEvents = 0;
   s.dataExtrapolated = 0;
+  s.majorantExceededEvents = 0;
+  s.largestMajorantExcess = 0.0;
   s.sstMode = f.growthMode == GROWTH_SPATIAL;
   s.highOrderSums = (f.growthMode != GROWTH_SPATIAL && !f.magneticField && !f.acField) ? -1 : 0;
 }
@@ -346,11 +348,9 @@ void SimulateRunChunk(EngineState& s,
                   s.flags.acField,
                   s.setUpCollisionCount,
                   s.setUpSpeciesCount);
-  const StatusInputs inputs{ s.dataExtrapolated,
-                             s.step.unreliableErrorBars,
-                             s.runawayEvents,
-                             s.conditions.minimumSimulatedTime,
-                             s.flags.particleCount };
+  const StatusInputs inputs{ s.dataExtrapolated,    s.step.unreliableErrorBars,
+                             s.runawayEvents,       s.conditions.minimumSimulatedTime,
+                             s.flags.particleCount, s.majorantExceededEvents };
   DetermineRunStatus(slot, s.transport, inputs, status);
 }
 

@@ -24,6 +24,9 @@ constexpr double COULOMB_SERIES_X = 10.0;
 constexpr int COULOMB_SERIES_TERMS = 18;
 //! Relative margin of the null-event shortcut over the rounding of the process walk.
 constexpr double CHOICE_MARGIN = 1.0 + 1e-10;
+//! Relative excess of a real collision frequency over its majorant that the different
+//! rounding of the two computations can give; a larger one is a lost collision.
+constexpr double MAJORANT_ROUNDING_MARGIN = 1.0 + 1e-10;
 
 //! max(x, 0), with a non-number giving 0.
 inline double PositivePart(double x)
@@ -346,6 +349,9 @@ void ProcessFrequencies(EventTables& tab,
   if (analytic) {
     for (int j = tab.groupAnalyticEnd[g - 1]; j < tab.groupAnalyticEnd[g]; ++j) {
       const int k = tab.analyticList[j];
+      // No cross section below the threshold, as in a table.
+      if (E < tab.threshold[k])
+        continue;
       const double x = tab.analyticScale[k] * numerics::Pow(E, tab.analyticPower[k]) * gSpeed;
       // At E = 0 a negative power gives no number; the cap is the limit there.
       nu[k] += x < tab.analyticCap[k] ? x : tab.analyticCap[k];
@@ -518,6 +524,12 @@ GasEventOutcome GasEvent(EventContext& c, ParticleState& p, double X, int J, dou
   const double gSpeed = std::sqrt(g2);
   // The per-process tallies nu_k / nuGroup of the event sample are added as nu is computed.
   ProcessFrequencies(tab, g, E, gSpeed, A + A_PROCESS0, nuGroup);
+  if (tab.choiceTotal > nuGroup * MAJORANT_ROUNDING_MARGIN) [[unlikely]] {
+    // The flights sampled this group at a lower frequency than its real one: collisions were
+    // lost, and the run is marked.
+    s.majorantExceededEvents += 1;
+    s.largestMajorantExcess = std::max(s.largestMajorantExcess, tab.choiceTotal / nuGroup);
+  }
   tab.Touch(A_PROCESS0 + tab.nuFirst, A_PROCESS0 + tab.nuLast);
   if (tab.superelastics)
     tab.Touch(A_PROCESS0 + tab.processCount + tab.groupFirst[g],

@@ -46,6 +46,19 @@ double LowerWeight(const tables::CollisionRecord& c, int u, double x, double shi
   return above > 0.0 ? 1.0 : 0.0;
 }
 
+// Energy at which the grid takes point j of a table: its own, but the upper point of a step
+// (a point at the energy of the point before it) lies a step width above it, so that the grid
+// holds the step's lower value at its energy and its upper value just above, and the
+// interpolation between grid points spreads the step neither below its energy nor over the
+// next grid interval.
+double GridEnergy(const tables::CollisionRecord& c, int j)
+{
+  const double e = c.tableEnergy[j];
+  if (j > 1 && e == c.tableEnergy[j - 1])
+    return e + std::max(STEP_WIDTH_SHARE * std::abs(e), STEP_WIDTH_MIN_EV);
+  return e;
+}
+
 // Cross section of process c at energy x + shift with the table cursor at u (u >= 2).
 double Interpolate(const tables::CollisionRecord& c, int u, double x, double shift = 0.0)
 {
@@ -103,10 +116,12 @@ void ComputeStateWeights(EngineState& s, const LoadedGas& gas)
     s.partitionFunction[sp] = 0.0;
   if (f.superelastics) {
     // Excitation: two-level Boltzmann populations at the excitation temperature. A negative
-    // upper weight (explicit reverse loaded) keeps its sign; the fraction step cuts it to 0.
+    // upper weight flags an explicitly loaded reverse (a de-excitation of the upper level's
+    // species): the populations are then those of the two species' mole fractions, so the
+    // excitation keeps the ground-state weight 1 and no computed reverse.
     for (int k = 1; k <= np; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
-      if (c.collisionKind != tables::KIND_EXCITATION)
+      if (c.collisionKind != tables::KIND_EXCITATION || c.upperStatWeight < 0.0)
         continue;
       const double x =
         (c.upperStatWeight / c.lowerStatWeight) * BoltzmannFactor(c.upperLevelEnergy, f.kTexc);
@@ -237,10 +252,10 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
   for (int k = 1; k <= np; ++k) {
     const tables::CollisionRecord& c = gas.collisions[k];
     for (int j = 1; j <= PointCount(c); ++j)
-      grid[++n] = std::min(c.tableEnergy[j], ENERGY_CAP_EV);
+      grid[++n] = std::min(GridEnergy(c, j), ENERGY_CAP_EV);
     if (reverse && tables::IsLevelTransition(c.collisionKind))
       for (int j = 1; j <= PointCount(c); ++j)
-        grid[++n] = std::min(std::max(c.tableEnergy[j] - c.thresholdEnergy, 0.0), ENERGY_CAP_EV);
+        grid[++n] = std::min(std::max(GridEnergy(c, j) - c.thresholdEnergy, 0.0), ENERGY_CAP_EV);
   }
   HeapSort(grid, n);
 
@@ -292,9 +307,9 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
       const tables::CollisionRecord& c = gas.collisions[k];
       int& u = cursor[k];
       if (u < PointCount(c)) {
-        if (probe >= c.tableEnergy[u])
+        if (probe >= GridEnergy(c, u))
           ++u;
-        next = std::min(next, c.tableEnergy[u]);
+        next = std::min(next, GridEnergy(c, u));
       }
     }
     if (reverse)
@@ -304,9 +319,9 @@ void BuildEnergyGrid(EngineState& s, const LoadedGas& gas)
           continue;
         int& u = reverseCursor[k];
         if (u < PointCount(c)) {
-          if (probe >= c.tableEnergy[u] - c.thresholdEnergy)
+          if (probe >= GridEnergy(c, u) - c.thresholdEnergy)
             ++u;
-          next = std::min(next, c.tableEnergy[u] - c.thresholdEnergy);
+          next = std::min(next, GridEnergy(c, u) - c.thresholdEnergy);
         }
       }
     double energy = std::min(next, ENERGY_CAP_EV);

@@ -43,6 +43,13 @@ constexpr double COSINE_CUT = 1e-12;     //!< smaller cosines of the field angle
 constexpr double FRACTION_FLOOR = 1e-16; //!< smallest simulated mole fraction
 constexpr double ENERGY_CAP_EV = 1e4;    //!< [eV] top of every table and of the speed range
 constexpr double GRID_MERGE_EV = 1e-10;  //!< [eV] grid energies closer than this merge
+//! How far above its energy the grid takes a step's upper value: this share of the energy, at
+//! least STEP_WIDTH_MIN_EV (above GRID_MERGE_EV and the rounding of energies up to 1e4 eV).
+//! With superelastics a step at a threshold is a step at 0 eV in the reverse cross section,
+//! whose frequency (1 + T / E) v sigma then peaks at this width: the share keeps that peak
+//! within about a thousand times the frequency at the threshold.
+constexpr double STEP_WIDTH_SHARE = 1e-6;
+constexpr double STEP_WIDTH_MIN_EV = 1e-9; //!< [eV]
 constexpr double MAJORANT_SHARE = 0.05;  //!< five-percent floor of groups and intervals
 //! Relaxation-time multiplier of a run whose own multiplier is not positive.
 constexpr double DEFAULT_RELAXATION_MULTIPLIER = 1.0;

@@ -157,6 +157,10 @@ struct EngineState
   // ---- Run outcome -----------------------------------------------------------------------
   std::int64_t runawayEvents;
   std::int32_t dataExtrapolated;
+  //! Gas events whose real collision frequency exceeded the group's majorant: collisions
+  //! the null-collision method lost.
+  std::int64_t majorantExceededEvents;
+  double largestMajorantExcess; //!< the largest ratio of such a frequency to its majorant
 
   // ---- Swarm and sampling ----------------------------------------------------------------
   //! [record 1..10000]: particles 1..Np, and with AC also Np+1..2Np.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/collision_events.h"
 #include "numerics/elementary.h"
@@ -20,13 +21,39 @@ struct GroupRange
   double R;
 };
 
-//! sigma(E) sqrt(E) of an analytic process: min(A E^(B + 1/2), C).
+//! The energies low..high [eV] between two neighbouring grid energies (from 0 eV below the
+//! first), where N sigma is linear between the grid points i0 and i1 (extrapolated beyond
+//! them as the collision step does).
+struct GridSegment
+{
+  int i0;
+  int i1;
+  double low;
+  double high;
+};
+
+//! sigma(E) sqrt(E) of an analytic process: min(A E^(B + 1/2), C) from its threshold on, 0
+//! below it. At E = 0 a negative power gives no number: the cap C is the limit there, as in
+//! the collision step.
 double AnalyticSigmaRootE(const tables::CollisionRecord& c, double E)
 {
+  if (E < c.thresholdEnergy)
+    return 0.0;
   const double A = c.analyticCoefficients[0];
   const double B = c.analyticCoefficients[1];
   const double C = c.analyticCoefficients[2];
-  return std::min(numerics::Pow(E, B + 0.5) * A, C);
+  const double x = numerics::Pow(E, B + 0.5) * A;
+  return x < C ? x : C;
+}
+
+//! Largest sigma(E) sqrt(E) of an analytic process over Elo..Ehi: a power law, so at one of
+//! the ends of the part at or above the threshold.
+double AnalyticSigmaRootEBound(const tables::CollisionRecord& c, double Elo, double Ehi)
+{
+  if (Ehi < c.thresholdEnergy)
+    return 0.0;
+  return std::max(AnalyticSigmaRootE(c, std::max(Elo, c.thresholdEnergy)),
+                  AnalyticSigmaRootE(c, Ehi));
 }
 
 //! Whether the screened-Coulomb ratio multiplies the frequency of process k: the collision
@@ -76,24 +103,31 @@ double GridPointFrequency(const EngineState& s,
   return nu;
 }
 
-//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo > 0), all
-//! within one interval of the grid, where N sigma is linear in the energy between the grid
-//! points i0 and i1 (extrapolated beyond them as the collision step does). Returns infinity
-//! for Elo <= 0, where the reverse frequencies have no bound.
+//! Upper bound of a group's collision frequency over the energies Elo..Ehi (Elo >= 0) within
+//! one grid segment.
 //
 // Each part is bounded by its own shape: v x (linear N sigma) by the peak factor of the
-// sub-segment times the larger end value; the analytic power laws and the Coulomb factor are
-// monotonic in the energy; (E + T) / sqrt(E) of the reverse frequencies is convex.
+// sub-segment times the larger end value (from 0 eV, where that factor has no bound, by the
+// speed at Ehi times the larger end value); the analytic power laws and the Coulomb factor are
+// monotonic in the energy; (E + T) / sqrt(E) of the reverse frequencies falls to its least
+// value at E = T and rises beyond. Towards 0 eV a reverse frequency stays bounded only on a
+// reverse cross section that starts from 0 there; any other grows as 1 / sqrt(E), which no
+// majorant bounds: from 0 eV the result is then infinite, or with `unboundedAtGridValue` that
+// frequency is taken at the segment's upper grid energy (as the frequencies at the grid points
+// take it), and its events above the majorant are counted.
 double SegmentBound(const EngineState& s,
                     const LoadedGas& gas,
                     const GroupRange& group,
-                    int i0,
-                    int i1,
+                    const GridSegment& segment,
                     double Elo,
-                    double Ehi)
+                    double Ehi,
+                    bool unboundedAtGridValue = false)
 {
-  if (!(Elo > 0.0))
+  if (!(Elo >= 0.0) || !(Ehi > 0.0) || !(Ehi >= Elo))
     return std::numeric_limits<double>::infinity();
+  const int i0 = segment.i0;
+  const int i1 = segment.i1;
+  const bool fromZero = Elo == 0.0;
   const EngineFlags& f = s.flags;
   const double* grid = s.mergedEnergyGrid.data();
   const double span = grid[i1] - grid[i0];
@@ -114,20 +148,23 @@ double SegmentBound(const EngineState& s,
     tabLo[part] += w * std::abs((1.0 - tLo) * a + tLo * b);
     tabHi[part] += w * std::abs((1.0 - tHi) * a + tHi * b);
   }
-  const double peakFactor = PeakFactor(Elo, Ehi);
   double bound[2];
-  for (int part = 0; part < 2; ++part)
-    bound[part] = peakFactor * std::max(rootLo * tabLo[part], rootHi * tabHi[part]) * rootR1;
+  if (fromZero) {
+    for (int part = 0; part < 2; ++part)
+      bound[part] = rootHi * std::max(tabLo[part], tabHi[part]) * rootR1;
+  } else {
+    const double peakFactor = PeakFactor(Elo, Ehi);
+    for (int part = 0; part < 2; ++part)
+      bound[part] = peakFactor * std::max(rootLo * tabLo[part], rootHi * tabHi[part]) * rootR1;
+  }
 
   if (s.analyticProcesses != 0)
     for (int k = group.first; k <= group.last; ++k) {
       const tables::CollisionRecord& c = gas.collisions[k];
       if (c.analyticFlag == 0)
         continue;
-      const double lo = AnalyticSigmaRootE(c, Elo);
-      const double hi = AnalyticSigmaRootE(c, Ehi);
       bound[CarriesCoulombRatio(s, gas, k) ? 0 : 1] +=
-        rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * std::max(lo, hi);
+        rootR1 * N_REF * std::abs(s.lowerStateWeight[k]) * AnalyticSigmaRootEBound(c, Elo, Ehi);
     }
   if (f.elasticModel == 2) {
     const double screening = s.conditions.screeningEnergy;
@@ -143,13 +180,98 @@ double SegmentBound(const EngineState& s,
         continue;
       const double a = NSigmaReverse(s, i0, k);
       const double b = NSigmaReverse(s, i1, k);
-      const double sigma =
-        std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
       const double T = c.thresholdEnergy;
-      const double energyFactor = std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
+      double sigma =
+        std::max(std::abs((1.0 - tLo) * a + tLo * b), std::abs((1.0 - tHi) * a + tHi * b));
+      double energyFactor;
+      const bool unbounded =
+        T > 0.0 && segment.low == 0.0 && span > 0.0 && (grid[i1] * a - grid[i0] * b) / span != 0.0;
+      if (unbounded && fromZero && !unboundedAtGridValue)
+        return std::numeric_limits<double>::infinity();
+      if (unbounded && unboundedAtGridValue) {
+        const double top = segment.high;
+        const double t = (top - grid[i0]) / span;
+        sigma = std::abs((1.0 - t) * a + t * b);
+        energyFactor = (top + T) / std::sqrt(top);
+      } else if (fromZero) {
+        // From 0 at 0 eV: (E + T) sqrt(E) times the slope, largest at Ehi.
+        energyFactor = (Ehi + T) / rootHi;
+      } else {
+        energyFactor = std::max((Elo + T) / rootLo, (Ehi + T) / rootHi);
+      }
       total += s.upperStateWeight[k] * rootR1 * energyFactor * sigma;
     }
   return total;
+}
+
+//! A piece of a grid segment with the bound of the frequency over it.
+struct SegmentPiece
+{
+  double lo;
+  double hi;
+  double bound;
+};
+
+//! The piece with the largest bound on top of a heap.
+bool LowerBound(const SegmentPiece& a, const SegmentPiece& b)
+{
+  return a.bound < b.bound;
+}
+
+//! Bound of a group's collision frequency over Elo..Ehi (one grid interval, as SegmentBound)
+//! that keeps `cap` wherever pieces of the part show the frequency at or below it. The cap,
+//! from the frequencies at the grid points, holds where the frequency peaks at a segment's end,
+//! but not where it peaks inside (a cross section falling from 0 eV, an analytic threshold,
+//! parts of the sum peaking at different ends).
+//
+// Branch and bound, largest bound first: the piece with the largest SegmentBound is halved
+// until that bound lies at or below the level sought; the frequency at each midpoint is a value
+// the frequency reaches. Once such a value is above the cap, the cap no longer holds and the
+// level sought becomes that value with a small margin. When the pieces are spent, the largest
+// bound left is the result. `heap` is work space.
+double RefinedSegmentBound(const EngineState& s,
+                           const LoadedGas& gas,
+                           const GroupRange& group,
+                           const GridSegment& segment,
+                           double Elo,
+                           double Ehi,
+                           double cap,
+                           std::vector<SegmentPiece>& heap)
+{
+  constexpr int MAX_PIECES = 4096;
+  // A cap exceeded by less than this share is kept: below the rounding of the event's
+  // frequency compared with the majorant.
+  constexpr double CAP_TOLERANCE = 1e-12;
+  // An interior peak is bounded to within this share of its value.
+  constexpr double PEAK_TOLERANCE = 1e-6;
+
+  const double accepted = cap * (1.0 + CAP_TOLERANCE);
+  double reached = 0.0; // the largest frequency found at a midpoint
+  heap.clear();
+  heap.push_back({ Elo, Ehi, SegmentBound(s, gas, group, segment, Elo, Ehi, true) });
+  for (int pieces = 1; !heap.empty();) {
+    const double level = reached > accepted ? reached * (1.0 + PEAK_TOLERANCE) : accepted;
+    std::pop_heap(heap.begin(), heap.end(), LowerBound);
+    const SegmentPiece p = heap.back();
+    heap.pop_back();
+    if (p.bound <= level)
+      break;
+    const double mid = 0.5 * (p.lo + p.hi);
+    if (!(mid > p.lo) || !(mid < p.hi) || pieces >= MAX_PIECES) {
+      // No finer pieces: the largest bound left stands (a non-number only from a degenerate
+      // piece, left to the cap).
+      if (std::isfinite(p.bound))
+        return std::max(p.bound, level);
+      continue;
+    }
+    reached = std::max(reached, SegmentBound(s, gas, group, segment, mid, mid, true));
+    heap.push_back({ p.lo, mid, SegmentBound(s, gas, group, segment, p.lo, mid, true) });
+    std::push_heap(heap.begin(), heap.end(), LowerBound);
+    heap.push_back({ mid, p.hi, SegmentBound(s, gas, group, segment, mid, p.hi, true) });
+    std::push_heap(heap.begin(), heap.end(), LowerBound);
+    pieces += 2;
+  }
+  return reached > accepted ? reached * (1.0 + PEAK_TOLERANCE) : cap;
 }
 
 } // namespace
@@ -201,6 +323,7 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   const double* grid = s.mergedEnergyGrid.data();
   const int points = s.gridPointCount;
   double previousRaw[MAX_GROUPS + 1] = {};
+  std::vector<SegmentPiece> pieceHeap;
   for (int i = 1; i <= points; ++i) {
     const double E = grid[i];
     if (!(E > 0.0))
@@ -211,8 +334,7 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
     // its N sigma is interpolated from (below the grid the collision step extrapolates from
     // the first two points).
     const double below = i > 1 ? grid[i - 1] : 0.0;
-    const int i0 = i > 1 ? i - 1 : 1;
-    const int i1 = i > 1 ? i : std::min(2, points);
+    const GridSegment segment{ i > 1 ? i - 1 : 1, i > 1 ? i : std::min(2, points), below, E };
     const double segmentFactor =
       below > 0.0 ? PeakFactor(below, E) : std::numeric_limits<double>::infinity();
     const double x = ScreeningParameter(s.conditions.screeningEnergy, E);
@@ -253,8 +375,14 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
         }
         if (hi < lo)
           hi = lo;
-        const double bound = SegmentBound(s, gas, group, i0, i1, lo, hi);
-        GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), std::min(bound, cap));
+        // The part's own bound where it lies below the cap; otherwise the cap, unless pieces
+        // of the part show the frequency above it (then their bound). From 0 eV the part has
+        // no bound of its own (towards 0 eV a reverse frequency may have none at all).
+        const double bound = lo > 0.0 ? SegmentBound(s, gas, group, segment, lo, hi)
+                                      : std::numeric_limits<double>::infinity();
+        const double value =
+          bound > cap ? RefinedSegmentBound(s, gas, group, segment, lo, hi, cap, pieceHeap) : bound;
+        GroupMajorant(s, g, jj) = std::max(GroupMajorant(s, g, jj), value);
       }
       previousInterval[g] = j;
       previousFrequency[g] = nu;
@@ -286,11 +414,14 @@ void BuildMajorants(EngineState& s, const LoadedGas& gas)
   s.largestStep = longest;
 
   // Sliding maximum over the intervals the speed can cross in one largest step: field
-  // acceleration plus eight thermal speeds of the fastest targets.
+  // acceleration plus eight thermal speeds of the fastest targets. The magnetic force turns
+  // the velocity without changing the speed, so the speed changes at most by the whole
+  // acceleration, a component along B (aT of the second alignment) included.
   double thermal = 0.0;
   for (int g = 1; g <= groups; ++g)
     thermal = std::max(thermal, s.groupThermalSpeed[g]);
-  const double reach = (s.largestStep * std::abs(f.aL) + 8.0 * thermal) / dv;
+  const double acceleration = f.aT != 0.0 ? std::sqrt(f.aL * f.aL + f.aT * f.aT) : std::abs(f.aL);
+  const double reach = (s.largestStep * acceleration + 8.0 * thermal) / dv;
   const int W = reach < double(intervals) ? int(reach) : intervals;
   double copy[MAX_TABLE_INTERVALS + 1];
   for (int g = 1; g <= groups; ++g) {

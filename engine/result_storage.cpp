@@ -163,6 +163,11 @@ int DetermineRunStatus(const ResultSlot& slot,
     status = run::STATUS_DATA_EXTRAPOLATED;
   if (in.unreliableErrorBars == 1)
     status = run::STATUS_UNRELIABLE_ERRORS;
+  // Collisions lost above the majorant leave, like data used beyond their table, results of
+  // other cross sections than the loaded ones: the results themselves are wrong, not only
+  // their error bars, so this outranks the unreliable error bars (which a save keeps).
+  if (in.majorantExceededEvents > 0)
+    status = run::STATUS_DATA_EXTRAPOLATED;
   if (std::min(in.minimumSimulatedTime, 10.0) > r.value[run::RQ_RELAXATION_TIME_COUNT])
     status = run::STATUS_NOT_RELAXED;
   const double allowed =

@@ -50,6 +50,7 @@ struct StatusInputs
   std::int64_t runawayEvents;  //!< runaways of the run
   double minimumSimulatedTime; //!< [relaxation times] of the run's conditions
   int particleCount;           //!< Np
+  std::int64_t majorantExceededEvents; //!< gas events above the majorant (lost collisions)
 };
 
 // ---- Functions ---------------------------------------------------------------------------

@@ -125,6 +125,48 @@ TEST(CompleteCrossSectionTable, NothingBelowAPositiveThreshold)
   }
 }
 
+// Nothing lies below the threshold, and a cross section given at the threshold stays there:
+// the table steps up from 0 at that energy (before, every point up to and including the
+// threshold became 0, and such a step a ramp up to the next point).
+TEST(CompleteCrossSectionTable, CrossSectionAtTheThresholdIsAStep)
+{
+  const struct
+  {
+    const char* name;
+    double T;
+    std::vector<Point> read;
+    std::vector<Point> completed;
+  } cases[] = {
+    { "table starting at the threshold: a zero point put there",
+      10,
+      { { 10, 1e-21 }, { 1e4, 1e-21 } },
+      { { 0, 0 }, { 10, 0 }, { 10, 1e-21 }, { 1e4, 1e-21 } } },
+    { "from 0 eV: a zero point put there",
+      10,
+      { { 0, 1e-20 }, { 10, 2e-21 }, { 1e4, 2e-21 } },
+      { { 0, 0 }, { 10, 0 }, { 10, 2e-21 }, { 1e4, 2e-21 } } },
+    { "a point below the threshold moves onto it",
+      10,
+      { { 5, 1e-21 }, { 10, 2e-21 }, { 1e4, 2e-21 } },
+      { { 0, 0 }, { 10, 0 }, { 10, 2e-21 }, { 1e4, 2e-21 } } },
+    { "a step written at the threshold stays as it is",
+      10,
+      { { 10, 0 }, { 10, 2e-21 }, { 1e4, 2e-21 } },
+      { { 0, 0 }, { 10, 0 }, { 10, 2e-21 }, { 1e4, 2e-21 } } },
+    { "at a threshold of 0 nothing lies below it",
+      0,
+      { { 0, 1e-20 }, { 0, 2e-20 }, { 1e4, 2e-20 } },
+      { { 0, 1e-20 }, { 0, 2e-20 }, { 1e4, 2e-20 } } },
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetProcess(k.T, k.read);
+    ASSERT_TRUE(CompleteCrossSectionTable(1));
+    EXPECT_EQ(collisions[1].tablePointCount, int(k.completed.size()));
+    ExpectStartsWith(k.completed);
+  }
+}
+
 TEST(CompleteCrossSectionTable, ElasticRepeatsFirstCrossSectionAtZero)
 {
   SetProcess(0, { { 1, 2e-20 }, { 5, 3e-20 } });

@@ -609,5 +609,32 @@ TEST_F(EventTest, FrequenciesOfProcessesWithoutCrossSectionAreZero)
   }
 }
 
+// An analytic process has no cross section below its threshold, as a table has none there:
+// below it nothing adds to its frequency (it acted at every energy and booked the whole
+// threshold as a loss the particle never had); from the threshold on, N A E^B |g|.
+TEST_F(EventTest, AnalyticProcessesActFromTheirThreshold)
+{
+  ClearGas();
+  AddSpecies("X");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-20 }, { 1e4, 1e-20 } }, 0.0, 1e-4);
+  const int x = test::AddAnalyticProcess(tables::KIND_EXCITATION, 1, 1e-21, 0.0, 10.0);
+  const int i = test::AddAnalyticProcess(tables::KIND_IONIZATION, 1, 2e-21, -1.0, 15.8);
+  Prepare(ColdConditions());
+  const struct
+  {
+    double E, excitation, ionization;
+  } cases[] = {
+    { 0.14, 0.0, 0.0 },    { 9.999, 0.0, 0.0 },           { 10.0, 1e-21, 0.0 },
+    { 15.79, 1e-21, 0.0 }, { 15.8, 1e-21, 2e-21 / 15.8 }, { 100.0, 1e-21, 2e-21 / 100.0 },
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.E);
+    const double gSpeed = std::sqrt(k.E / tab->halfMassOverCharge);
+    ProcessFrequencies(*tab, 1, k.E, gSpeed, tab->tallies + A_PROCESS0, 1e12);
+    EXPECT_NEAR(tab->nu[x], double(1e23f) * k.excitation * gSpeed, 1e-12 * tab->nu[x]);
+    EXPECT_NEAR(tab->nu[i], double(1e23f) * k.ionization * gSpeed, 1e-12 * tab->nu[i]);
+  }
+}
+
 } // namespace
 } // namespace zolt::engine

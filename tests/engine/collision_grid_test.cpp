@@ -196,7 +196,12 @@ TEST(EnergyGridTest, DiffusiveModelDoublesBackScatteringAndSubtractsItDoubled)
   }
 }
 
-TEST(EnergyGridTest, StepInATableStaysFinite)
+// A step in a table (two points at one energy) holds its lower value at its energy and its
+// upper value a millionth of the energy above it: one grid point for both gave the upper value
+// at the step, and the line from the grid point below rose before the step (below an
+// excitation's threshold, a process where the energy cannot pay for it). With superelastics
+// the reverse table steps at the energy shifted down by the threshold.
+TEST(EnergyGridTest, StepInATableStaysAtItsEnergy)
 {
   ClearGas();
   AddSpecies("A");
@@ -206,12 +211,26 @@ TEST(EnergyGridTest, StepInATableStaysFinite)
                { { 0, 1e-20 }, { 2, 1e-20 }, { 2, 5e-20 }, { 4, 5e-20 }, { 1e4, 5e-20 } },
                0.0,
                1e-4);
+  const int x = AddProcess(
+    tables::KIND_EXCITATION, 1, { { 0, 0 }, { 10, 0 }, { 10, 1e-21 }, { 1e4, 1e-21 } }, 10.0);
+  run::RunConditions c = PlainConditions();
   EngineState& s = FreshState();
-  SetUpRun(s, PlainConditions());
-  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 2, 4, 1e4 }));
-  for (int i = 1; i <= s.gridPointCount; ++i)
-    EXPECT_TRUE(std::isfinite(NSigma(s, i, k))) << i;
-  EXPECT_DOUBLE_EQ(NSigma(s, 3, k), 5e-20 * N_REF);
+  SetUpRun(s, c);
+  ASSERT_EQ(Grid(s), (std::vector<double>{ 0, 2, 2 + 2e-6, 4, 10, 10 + 1e-5, 1e4 }));
+  EXPECT_EQ(NSigma(s, 2, k), 1e-20 * N_REF);
+  EXPECT_EQ(NSigma(s, 3, k), 5e-20 * N_REF);
+  EXPECT_EQ(NSigma(s, 5, x), 0.0);
+  EXPECT_EQ(NSigma(s, 6, x), 1e-21 * N_REF);
+
+  c.excitationTemperature = 3000.0;
+  EngineState& r = FreshState();
+  SetUpRun(r, c);
+  ASSERT_TRUE(r.flags.superelastics);
+  const std::vector<double> grid = Grid(r);
+  ASSERT_EQ(grid.size(), 8u);
+  EXPECT_EQ(grid[1], (10 + 1e-5) - 10.0); // the step shifted down by the threshold
+  EXPECT_EQ(NSigmaReverse(r, 1, x), 0.0);
+  EXPECT_EQ(NSigmaReverse(r, 2, x), 1e-21 * N_REF);
 }
 
 // Per grid interval the lowest and highest process with a cross section at either end: an
@@ -343,11 +362,18 @@ TEST(StateWeightTest, PopulationsByKindTemperatureAndFraction)
   EXPECT_DOUBLE_EQ(w.upperStateWeight[ex], 0.25 * x / (1.0 + x));
   EXPECT_EQ(w.upperStateWeight[vib], 0.0); // vibration keeps its plain weights
 
-  // An explicit reverse (negative upper weight) gets no upper population.
+  // An explicit reverse (negative upper weight): the two species' fractions give the
+  // populations, so the excitation temperature changes nothing. (With the signed weight the
+  // ground-state weight was 1 / (1 - |x|): 1.42 at 5000 K, negative at 50000 K.)
   tables::collisions[ex].upperStatWeight = -3.0;
-  EngineState& r = FreshState();
-  SetUpRun(r, c);
-  EXPECT_EQ(r.upperStateWeight[ex], 0.0);
+  for (const double excitationTemperature : { 0.0, 5000.0, 50000.0 }) {
+    SCOPED_TRACE(excitationTemperature);
+    c.excitationTemperature = excitationTemperature;
+    EngineState& r = FreshState();
+    SetUpRun(r, c);
+    EXPECT_EQ(r.lowerStateWeight[ex], 0.25);
+    EXPECT_EQ(r.upperStateWeight[ex], 0.0);
+  }
 }
 
 TEST(StateWeightTest, RotationalPopulationsFromThePartitionFunction)

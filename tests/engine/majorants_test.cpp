@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "collisions/cross_section_reader.h"
 #include "engine/collision_events.h"
@@ -359,6 +361,42 @@ TEST(MajorantTest, SlidingMaximumCoversTheReachOfOneLargestStep)
   }
 }
 
+// The magnetic force turns the velocity without changing the speed, so the speed changes
+// during one largest step by the whole acceleration, whichever axis carries it: with B along
+// T in the second alignment the field splits into aL = a sin(angle) and aT = a cos(angle), and
+// the table must be that of the first alignment (aL = a). Taking |aL| alone, B along E (angle
+// 0) had no field reach at all.
+TEST(MajorantTest, ReachTakesTheWholeAcceleration)
+{
+  test::Table table = { { 0.0, 1e-21 } };
+  for (int e = 1; e <= 100; ++e)
+    table.push_back({ double(e), 1e-21 });
+  table.push_back({ 1e4, 1e-21 });
+  ClearGas();
+  AddSpecies("A");
+  AddProcess(tables::KIND_ELASTIC, 1, table, 0.0, 1e-5);
+  run::RunConditions rc = PlainConditions();
+  rc.electricFieldN = 20.0;
+  rc.velocityIntervals = 100;
+  rc.magneticFieldN = 100.0;
+  EngineState& first = FreshState();
+  SetUpRun(first, rc);
+  ASSERT_GT(int(first.largestStep * std::abs(first.flags.aL) / first.velocityIntervalWidth), 0);
+  std::vector<double> expected(first.intervalCount + 1);
+  for (int j = 1; j <= first.intervalCount; ++j)
+    expected[j] = IntervalMajorant(first, j);
+  for (const double angle : { 0.0, 30.0, 60.0 }) {
+    SCOPED_TRACE(angle);
+    rc.alignTWithB = 1;
+    rc.fieldAngle = angle;
+    EngineState& s = FreshState();
+    SetUpRun(s, rc);
+    ASSERT_TRUE(s.flags.alignedOblique);
+    for (int j = 1; j <= s.intervalCount; ++j)
+      ASSERT_NEAR(IntervalMajorant(s, j), expected[j], 1e-12 * expected[j]) << j;
+  }
+}
+
 TEST(MajorantTest, SuperelasticFrequencyWithItsEnergyFactor)
 {
   // Mostly reverse collisions at low energy, where (E + T) / E is large.
@@ -524,6 +562,57 @@ std::int32_t LoadWithReader(const std::string& path, const std::string& name, in
 {
   settings::crossSectionFileName.Assign(path);
   return collisions::LoadSpeciesCollisions(slot, name);
+}
+
+// The collision frequency as the gas event computes it (the sum that a gas event compares with
+// its group's majorant), for group 1 at centre-of-mass energy E.
+double EventFrequency(EventTables& tab, const EngineState& s, double E)
+{
+  const double gSpeed = std::sqrt(E / (tab.halfMassOverCharge * tab.groupKappa[1]));
+  std::vector<double> tally(std::size_t(s.flags.tallyCount) + 1, 0.0);
+  ProcessFrequencies(tab, 1, E, gSpeed, tally.data(), 1.0);
+  return tab.choiceTotal;
+}
+
+// Shapes whose frequency peaks inside a grid segment, where the bound from the grid points
+// does not hold: a cross section falling from 0 eV peaks at a third of the first grid energy
+// (before, the majorant there was 22 times too low), the 1/E fall of a polar gas (1.29 times,
+// more with superelastics), steps in a table and at a threshold, an analytic 1/E excitation
+// that peaks at its threshold inside the one segment of its table. In a cold gas without a
+// field every energy must find its majorant above the event's frequency.
+TEST(MajorantPropertyTest, ShapesPeakingInsideGridSegmentsAreBounded)
+{
+  const std::string shapes = std::string(ZOLT_TEST_DATA_DIR) + "/shapes_model.txt";
+  auto tab = std::make_unique<EventTables>();
+  for (const char* species : { "Falling", "Polar", "Step", "Analytic" }) {
+    for (const double excitationTemperature : { 0.0, 3000.0 }) {
+      for (const int scatteringModel : { 11, 21 }) {
+        SCOPED_TRACE(testing::Message() << species << ", Texc " << excitationTemperature
+                                        << ", model " << scatteringModel);
+        ClearGas();
+        AddSpecies(species);
+        ASSERT_EQ(LoadWithReader(shapes, species, 1), collisions::LOAD_OK);
+        run::RunConditions rc = PlainConditions();
+        rc.electricFieldN = 0.0;
+        rc.gasTemperature = 0.0;
+        rc.excitationTemperature = excitationTemperature;
+        rc.angularScatteringModel = scatteringModel;
+        rc.screeningEnergy = 27.211386245988;
+        rc.velocityIntervals = 400;
+        EngineState& s = FreshState();
+        SetUpRun(s, rc);
+        PrepareEventTables(*tab, s, SharedGas(), 0.0);
+        double worst = 0.0;
+        for (int n = 0; n <= 20000; ++n) {
+          const double E = 1e-6 * std::pow(rc.maximumEnergy / 1e-6, n / 20000.0);
+          const double nu = EventFrequency(*tab, s, E);
+          const double speed = std::sqrt(E / (tab->halfMassOverCharge * tab->groupKappa[1]));
+          worst = std::max(worst, nu / GroupMajorant(s, 1, IntervalOf(s, speed)));
+        }
+        EXPECT_LE(worst, 1.0 + 1e-10);
+      }
+    }
+  }
 }
 
 TEST(MajorantPropertyTest, RealMixtureMajorantNeverBelowTrueFrequency)

@@ -264,13 +264,44 @@ TEST_F(StorageFixture, StatusPrecedence)
     r->value[run::RQ_RELAXATION_TIME_COUNT] = k.relaxationCount;
     r->powerResidue = k.residue;
     r->powerResidueError = 0.01;
-    const StatusInputs in{ k.extrapolated, k.unreliable, k.runaways, k.minimumTime, 400 };
+    const StatusInputs in{ k.extrapolated, k.unreliable, k.runaways, k.minimumTime, 400, 0 };
     int chunkStatus = 99;
     EXPECT_EQ(DetermineRunStatus(slot, *r, in, chunkStatus), k.status);
     EXPECT_EQ(chunkStatus, k.chunkStatus);
     EXPECT_EQ(slot.result[60], double(k.status));
     EXPECT_EQ(slot.result[58], 58.0);
     EXPECT_EQ(slot.result[118], -58.0);
+  }
+}
+
+// Gas events above the majorant (lost collisions) fail the run as data extrapolated, also
+// when its error bars are unreliable (a status that a save keeps); the stronger failures
+// still outrank them.
+TEST_F(StorageFixture, LostCollisionsFailTheRun)
+{
+  struct Case
+  {
+    const char* name;
+    int unreliable;
+    std::int64_t runaways;
+    double relaxationCount;
+    int status;
+  };
+  const Case cases[] = {
+    { "lost collisions only", 0, 0, 12, run::STATUS_DATA_EXTRAPOLATED },
+    { "outrank unreliable error bars", 1, 0, 12, run::STATUS_DATA_EXTRAPOLATED },
+    { "not relaxed outranks them", 0, 0, 4, run::STATUS_NOT_RELAXED },
+    { "runaway outranks them", 0, 2, 12, run::STATUS_RUNAWAY },
+  };
+  r->powerResidue = 0.0;
+  r->powerResidueError = 0.01;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    r->value[run::RQ_RELAXATION_TIME_COUNT] = k.relaxationCount;
+    int chunkStatus = 99;
+    const StatusInputs in{ 0, k.unreliable, k.runaways, 5, 400, 1 };
+    EXPECT_EQ(DetermineRunStatus(slot, *r, in, chunkStatus), k.status);
+    EXPECT_EQ(slot.result[60], double(k.status));
   }
 }
 
@@ -286,7 +317,7 @@ TEST_F(StorageFixture, NonFiniteResultsAreStoredAndTheRunCompletes)
   ComputeDistributionFunctions(*h, 100, DV, MASS, *d);
   StoreRunResults(slot, *r, *d, false, 3, 1);
   int chunkStatus = 99;
-  const int status = DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400 }, chunkStatus);
+  const int status = DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400, 0 }, chunkStatus);
   EXPECT_TRUE(std::isnan(slot.result[1]));
   EXPECT_TRUE(std::isnan(slot.edf[1][2]));
   EXPECT_TRUE(std::isnan(slot.vdf[1][2]));
@@ -328,10 +359,10 @@ TEST_F(StorageFixture, BalanceThatShowsNothingIsAPowerBalanceError)
     r->powerResidue = k.residue;
     r->powerResidueError = k.residueError;
     int chunkStatus = 99;
-    EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400 }, chunkStatus),
+    EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400, 0 }, chunkStatus),
               run::STATUS_POWER_BALANCE);
     EXPECT_EQ(chunkStatus, 0);
-    EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 3, 5, 400 }, chunkStatus),
+    EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 3, 5, 400, 0 }, chunkStatus),
               run::STATUS_RUNAWAY);
   }
   // Just below the whole input, a residue within 5.53 errors passes.
@@ -339,7 +370,7 @@ TEST_F(StorageFixture, BalanceThatShowsNothingIsAPowerBalanceError)
   r->powerResidue = -0.99;
   r->powerResidueError = 0.999;
   int chunkStatus = 99;
-  EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400 }, chunkStatus),
+  EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400, 0 }, chunkStatus),
             run::STATUS_OK);
 }
 
