@@ -41,7 +41,7 @@
 #include "engine/chunk.h"
 #include "engine/random_generators.h"
 #include "kit/kit.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 #include "tables/settings.h"

@@ -23,7 +23,7 @@
 #include "app/results_window.h"
 #include "kit/kit.h"
 #include "kit/kit_backend.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 

@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #include "kit/kit.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 #include "kit/text_editor.h"
 
 using namespace zolt;

@@ -1,10 +1,14 @@
-# zolt_library(<name> [EXCLUDE <files>...] [DEPS <targets>...]): one static library from the
-# .cpp files of the calling folder (less the excluded ones), with the repository root as
-# include root. A folder without sources yet gives an interface library, so every folder of
-# the layout builds from the start.
+# zolt_library(<name> [EXCLUDE <files>...] [SUBDIRS <folders>...] [DEPS <targets>...]): one
+# static library from the .cpp files of the calling folder and of its listed subfolders (less
+# the excluded ones), with the repository root as include root. A folder without sources yet
+# gives an interface library, so every folder of the layout builds from the start.
 function(zolt_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;SUBDIRS;DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subdir ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -24,11 +28,16 @@ endfunction()
 # three minutes.
 set(ZOLT_TEST_TIMEOUT 900 CACHE STRING "Time limit of each test in seconds")
 
-# zolt_test(<name> [DEPS <targets>...] [QT]): one GoogleTest executable from the *_test.cpp
-# files of the calling folder, each test case registered with CTest with the time limit.
+# zolt_test(<name> [SUBDIRS <folders>...] [DEPS <targets>...] [QT]): one GoogleTest executable
+# from the *_test.cpp files of the calling folder and of its listed subfolders, each test case
+# registered with CTest with the time limit.
 function(zolt_test name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "QT" "" "SUBDIRS;DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(subdir ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*_test.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()

@@ -13,7 +13,7 @@
 #include "kit/kit_backend.h"
 #include "kit/kit_model.h"
 #include "kit/number_input.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

@@ -1,8 +1,8 @@
 #include "output/plot_frame.h"
 
-#include "kit/graphics.h"
+#include "kit/graphics/graphics.h"
 #include "kit/kit.h"
-#include "kit/plot_graphics.h"
+#include "kit/graphics/plot_graphics.h"
 #include "output/plot_data/plot_sets.h"
 
 namespace zolt::output {

@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 #include "run_support.h"
 
 namespace zolt::app {

@@ -11,7 +11,7 @@
 #include "app/run_driver.h"
 #include "engine/constants.h"
 #include "kit/kit.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 #include "run_support.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"

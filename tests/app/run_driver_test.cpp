@@ -14,7 +14,7 @@
 #include "collisions/read_collisions_dialog.h"
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 #include "run_support.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"

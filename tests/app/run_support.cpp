@@ -9,7 +9,7 @@
 #include "app/run_driver.h"
 #include "engine/chunk_stop.h"
 #include "kit/kit.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/kit_test_support.h"
+#include "kit/script/kit_test_support.h"
 
 namespace zolt::app::testing {
 

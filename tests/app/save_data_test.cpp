@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 #include "kit/text_editor.h"
 #include "output/file/output_file.h"
 #include "run_support.h"

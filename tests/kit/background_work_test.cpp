@@ -21,9 +21,9 @@
 #endif
 
 #include "kit/kit.h"
-#include "kit/kit_script.h"
-#include "kit/kit_test_support.h"
-#include "kit/qt_view.h"
+#include "kit/script/kit_script.h"
+#include "kit/script/kit_test_support.h"
+#include "kit/qt/qt_view.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

@@ -1,5 +1,5 @@
 // main() of the plot window tests: a QApplication, since every plot is drawn with Qt's painter
 // (offscreen under CTest).
-#include "kit/kit_test_support.h"
+#include "kit/script/kit_test_support.h"
 
 ZOLT_KIT_TEST_MAIN()

@@ -7,10 +7,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "kit/graphics.h"
+#include "kit/graphics/graphics.h"
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 #include "output/plot_data/plot_range.h"
 #include "output/plot_frame.h"
 #include "plot_support.h"

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "kit/graphics.h"
-#include "kit/kit_script.h"
+#include "kit/graphics/graphics.h"
+#include "kit/script/kit_script.h"
 #include "output/plot_distributions.h"
 #include "output/plot_frame.h"
 #include "plot_support.h"

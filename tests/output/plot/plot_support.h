@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/graphics.h"
-#include "kit/kit_test_support.h"
+#include "kit/graphics/graphics.h"
+#include "kit/script/kit_test_support.h"
 #include "output/plot_data/plot_range.h"
 
 namespace zolt::output::testing {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/graphics.h"
+#include "kit/graphics/graphics.h"
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 #include "output/plot_data/trend_data.h"
 #include "output/plot_frame.h"
 #include "plot_support.h"

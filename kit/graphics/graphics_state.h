@@ -11,8 +11,8 @@
 #include <QColor>
 #include <QImage>
 
-#include "kit/graphics.h"
-#include "kit/plot_graphics.h"
+#include "kit/graphics/graphics.h"
+#include "kit/graphics/plot_graphics.h"
 
 namespace zolt::kit::detail {
 

@@ -10,10 +10,10 @@
 
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/kit_script.h"
-#include "kit/kit_test_support.h"
+#include "kit/script/kit_script.h"
+#include "kit/script/kit_test_support.h"
 #include "kit/number_input.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

@@ -1,5 +1,5 @@
 // The Qt view, offscreen: widgets follow the model, and the user's actions become kit events.
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/kit_test_support.h"
+#include "kit/script/kit_test_support.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

@@ -1,4 +1,4 @@
-#include "kit/plot_graphics.h"
+#include "kit/graphics/plot_graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "kit/graphics_state.h"
-#include "kit/plot_axes.h"
-#include "kit/qt_latin1.h"
+#include "kit/graphics/graphics_state.h"
+#include "kit/graphics/plot_axes.h"
+#include "kit/qt/qt_latin1.h"
 
 namespace zolt::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 
 #include <algorithm>
 #include <map>
@@ -33,10 +33,10 @@
 #include <QTextEdit>
 
 #include "kit/kit_model.h"
-#include "kit/qt_grid.h"
-#include "kit/qt_latin1.h"
-#include "kit/qt_text_view.h"
-#include "kit/number_validator.h"
+#include "kit/qt/qt_grid.h"
+#include "kit/qt/qt_latin1.h"
+#include "kit/qt/qt_text_view.h"
+#include "kit/qt/number_validator.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

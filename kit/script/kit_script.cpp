@@ -1,4 +1,4 @@
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 
 #include <cstdio>
 #include <cstdlib>

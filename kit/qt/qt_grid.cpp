@@ -1,4 +1,4 @@
-#include "kit/qt_grid.h"
+#include "kit/qt/qt_grid.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include <QTableWidget>
 
 #include "kit/kit_model.h"
-#include "kit/qt_latin1.h"
+#include "kit/qt/qt_latin1.h"
 
 namespace zolt::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/plot_axes.h"
+#include "kit/graphics/plot_axes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kit/qt_text_view.h"
+#include "kit/qt/qt_text_view.h"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "kit/kit_model.h"
-#include "kit/qt_latin1.h"
+#include "kit/qt/qt_latin1.h"
 #include "kit/text_editor.h"
 
 namespace zolt::kit {

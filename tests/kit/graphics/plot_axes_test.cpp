@@ -1,6 +1,6 @@
 // Axis ticks and numbers: the steps and numbers a reader expects, and numbers that never
 // crowd, whatever the length of the axis.
-#include "kit/plot_axes.h"
+#include "kit/graphics/plot_axes.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 // The kit's bitmaps and plots: a bitmap reaches a picture field (model and widget), lines stay
 // inside the plot area, and ranges no axis can show still give a drawing.
-#include "kit/graphics.h"
+#include "kit/graphics/graphics.h"
 
 #include <cmath>
 #include <limits>
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
-#include "kit/plot_graphics.h"
-#include "kit/qt_view.h"
+#include "kit/graphics/plot_graphics.h"
+#include "kit/qt/qt_view.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

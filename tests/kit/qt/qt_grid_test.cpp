@@ -1,5 +1,5 @@
 // Grids of the Qt view, offscreen: sized from their column templates, following the model.
-#include "kit/qt_grid.h"
+#include "kit/qt/qt_grid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -10,7 +10,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_model.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 
 namespace zolt::kit {
 namespace {

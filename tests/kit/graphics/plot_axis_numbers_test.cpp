@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/graphics.h"
+#include "kit/graphics/graphics.h"
 #include "kit/kit.h"
-#include "kit/plot_graphics.h"
+#include "kit/graphics/plot_graphics.h"
 
 namespace zolt::kit {
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/number_validator.h"
+#include "kit/qt/number_validator.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
-#include "kit/kit_script.h"
-#include "kit/kit_test_support.h"
+#include "kit/script/kit_script.h"
+#include "kit/script/kit_test_support.h"
 #include "kit/resources.h"
 
 namespace zolt::kit {

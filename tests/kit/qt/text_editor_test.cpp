@@ -15,7 +15,7 @@
 #include "kit/kit.h"
 #include "kit/kit_model.h"
 #include "kit/menus.h"
-#include "kit/qt_view.h"
+#include "kit/qt/qt_view.h"
 
 namespace zolt::kit {
 namespace {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/plot_axes.h"
+#include "kit/graphics/plot_axes.h"
 
 namespace zolt::kit {
 

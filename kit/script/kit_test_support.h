@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
-#include "kit/kit_script.h"
+#include "kit/script/kit_script.h"
 
 namespace zolt::kit::testing {
 

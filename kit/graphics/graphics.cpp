@@ -1,4 +1,4 @@
-#include "kit/graphics.h"
+#include "kit/graphics/graphics.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "kit/graphics_state.h"
+#include "kit/graphics/graphics_state.h"
 #include "kit/kit_backend.h"
 #include "kit/kit_model.h"
 
