@@ -1,5 +1,5 @@
 //! \file The kit's presentation graphics: line and marker plots with their axes, error bars
-//! and legend, drawn into the selected bitmap (kit/graphics.h).
+//! and legend, drawn into the selected bitmap (kit/graphics/graphics.h).
 //!
 //! A plot is drawn by calls in this order: KitPlotScaleTypes, KitPlotNew, KitPlotArea,
 //! KitPlotOptions, KitPlotClear, KitPlotUnits, KitPlotFrame, (KitPlotAxisLines,) the four
