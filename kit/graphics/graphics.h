@@ -1,9 +1,9 @@
 //! \file The kit's graphics: off-screen bitmaps, the drawing target, the text font of plots,
 //! the colour palette and the clipboard; and, for tests, a record of the drawing calls.
 //!
-//! Bitmaps are images held by the kit under a handle. Drawing (kit/graphics/plot_graphics.h) goes into
-//! the bitmap selected by IGrSelect; WBitmapPut copies a bitmap to the selected target, which
-//! is how a picture field of a dialog shows a drawing.
+//! Bitmaps are images held by the kit under a handle. Drawing (kit/graphics/plot_graphics.h)
+//! goes into the bitmap selected by IGrSelect; WBitmapPut copies a bitmap to the selected
+//! target, which is how a picture field of a dialog shows a drawing.
 #ifndef ZOLT_KIT_GRAPHICS_H
 #define ZOLT_KIT_GRAPHICS_H
 
