@@ -62,8 +62,7 @@ void ResetKit();
 //! Runs `code` until it returns (true) or a wait ends it with ScriptStop (false).
 bool Run(const std::function<void()>& code);
 //! Where failures go; the default prints them and aborts. kit/script/kit_test_support.h
-//! installs
-//! GoogleTest's ADD_FAILURE.
+//! installs GoogleTest's ADD_FAILURE.
 void SetFailureHandler(std::function<void(const std::string&)> handler);
 //! The clock KitLocalTime reads in scripted mode, as milliseconds of the day (default: the
 //! real clock).
