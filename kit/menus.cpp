@@ -6,10 +6,7 @@
 #include <QString>
 
 #include "kit/resources.h"
-
-namespace zolt::resources {
-void InitialiseResources();
-}
+#include "resources/resources.h"
 
 namespace zolt::kit {
 

@@ -9,9 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 
-namespace zolt::resources {
-void InitialiseResources();
-}
+#include "resources/resources.h"
 
 namespace zolt::kit {
 

@@ -36,7 +36,7 @@ bool KnownLayout(std::int32_t format)
 //! The runs of the save in the chosen layout (one of the four).
 void WriteRuns(OutputRecords& out, const SaveWork& work)
 {
-  switch (settings::outputFormat) {
+  switch (tables::outputFormat) {
     case FORMAT_RUN_BY_RUN:
       if (work.conditionsEqual)
         WriteStandardErrorTest(out, work);
@@ -47,7 +47,7 @@ void WriteRuns(OutputRecords& out, const SaveWork& work)
       WriteCombinedTables(out, work);
       break;
     default:
-      WriteSeparateTables(out, work, settings::outputFormat == FORMAT_TABLES_VS_ENERGY);
+      WriteSeparateTables(out, work, tables::outputFormat == FORMAT_TABLES_VS_ENERGY);
       break;
   }
 }
@@ -112,14 +112,14 @@ void WriteContent(ReplacingFile& file)
 bool WriteOutputFile(std::string* reason)
 {
   // A file of the header alone would pass for a save of the runs.
-  if (!KnownLayout(settings::outputFormat)) {
+  if (!KnownLayout(tables::outputFormat)) {
     if (reason != nullptr)
-      *reason = "Unknown layout " + std::to_string(settings::outputFormat) +
+      *reason = "Unknown layout " + std::to_string(tables::outputFormat) +
                 ": choose a Format from the list";
     return false;
   }
   ReplacingFile file;
-  if (!file.Open(settings::outputFileName.Trimmed())) {
+  if (!file.Open(tables::outputFileName.Trimmed())) {
     if (reason != nullptr)
       *reason = file.Error();
     return false;

@@ -30,12 +30,12 @@ using test::PlainConditions;
 std::vector<std::uint64_t> ResultBits()
 {
   std::vector<std::uint64_t> bits;
-  for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-    if (q != run::RQ_RUN_TIME)
-      bits.push_back(std::bit_cast<std::uint64_t>(run::resultTable[1][q]));
+  for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+    if (q != tables::RQ_RUN_TIME)
+      bits.push_back(std::bit_cast<std::uint64_t>(tables::resultTable[1][q]));
   for (int p = 1; p <= tables::collisionCount; ++p)
     for (int k = 1; k <= 2; ++k)
-      bits.push_back(std::bit_cast<std::uint64_t>(run::rateCoefficients[1][p][k]));
+      bits.push_back(std::bit_cast<std::uint64_t>(tables::rateCoefficients[1][p][k]));
   return bits;
 }
 
@@ -48,7 +48,7 @@ protected:
     AddSpecies("A");
     AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-5);
     AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 1e4, 1e-20 } }, 5.0);
-    run::PutRunConditions(1, PlainConditions());
+    tables::PutRunConditions(1, PlainConditions());
     ArmChunkStop();
   }
   void TearDown() override { ArmChunkStop(); }
@@ -94,8 +94,8 @@ TEST_F(ChunkStopTest, ChunkEndedEarlyGivesTheResultsOfWhatItSimulated)
   EXPECT_GE(events, 1);
   EXPECT_LT(events, 20) << "one step of 400 particles makes about 800 events";
   EXPECT_EQ(s.step.simulatedTime, 0.0);
-  EXPECT_EQ(run::resultTable[1][run::RQ_RELAXATION_TIME_COUNT], 0.0);
-  EXPECT_NE(run::resultTable[1][run::RQ_STATUS], double(run::STATUS_OK));
+  EXPECT_EQ(tables::resultTable[1][tables::RQ_RELAXATION_TIME_COUNT], 0.0);
+  EXPECT_NE(tables::resultTable[1][tables::RQ_STATUS], double(tables::STATUS_OK));
   ArmChunkStop();
   SimulateRunChunk(s, rng, 1, 0.05, MODE_CONTINUE, status);
   EXPECT_GT(s.step.gasEventCount, events + 40000);
@@ -110,11 +110,11 @@ TEST_F(ChunkStopTest, ChunkEndedEarlyGivesTheResultsOfWhatItSimulated)
 // when that particle's step ends by itself: the test then fails, and returns once it is over.
 TEST_F(ChunkStopTest, StopFromAnotherThreadEndsAStepOfMinutes)
 {
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.ionizationDegree = 1e8;
   rc.electronDensity = 1.0;
   rc.particleCount = 2;
-  run::PutRunConditions(1, rc);
+  tables::PutRunConditions(1, rc);
   RandomState rng;
   SeedStandardUniform(rng, 4242, 2424);
   EngineState& s = FreshState();
@@ -133,7 +133,7 @@ TEST_F(ChunkStopTest, StopFromAnotherThreadEndsAStepOfMinutes)
   EXPECT_GT(s.eeCollisionFrequency, 1e8 * s.totalPeakFrequency);
   EXPECT_GT(s.step.gasEventCount, 0);
   EXPECT_LT(s.step.gasEventCount, 20) << "the first step makes a few gas events";
-  const double energy = run::resultTable[1][run::RQ_MEAN_ENERGY];
+  const double energy = tables::resultTable[1][tables::RQ_MEAN_ENERGY];
   EXPECT_TRUE(std::isfinite(energy) && energy > 0.0) << energy;
 }
 

@@ -36,15 +36,15 @@ void LoadShape(const std::string& name)
   tables::species[1].speciesName.Assign(name);
   tables::species[1].speciesNotes.Blank();
   tables::species[1].rotLevelCount = 0;
-  settings::crossSectionFileName.Assign(SHAPES);
+  tables::crossSectionFileName.Assign(SHAPES);
   ASSERT_EQ(collisions::LoadSpeciesCollisions(1, name), collisions::LOAD_OK) << name;
 }
 
 // Runs c as run 1: `calls` chunks of `work` each, the statistics of the first `warmUp` dropped.
-EngineState& RunShape(const run::RunConditions& c, int calls, double work, int warmUp = 0)
+EngineState& RunShape(const tables::RunConditions& c, int calls, double work, int warmUp = 0)
 {
-  run::runCount = 1;
-  run::PutRunConditions(1, c);
+  tables::runCount = 1;
+  tables::PutRunConditions(1, c);
   EngineState& s = test::FreshState();
   RandomState rng;
   SeedStandardUniform(rng, 4409, 1153);
@@ -104,7 +104,7 @@ TEST_P(LostCollisionsTest, NoGasEventAboveTheMajorantInAnyFieldGeometry)
   LoadShape(shape.species);
   for (const Geometry& g : GEOMETRIES) {
     SCOPED_TRACE(g.name);
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.electricFieldN = shape.fieldTd;
     c.gasTemperature = shape.gasTemperature;
     c.particleCount = 200;
@@ -149,15 +149,15 @@ TEST(ExcitationFormsTest, TableAnalyticAndThresholdStepGiveOneSwarm)
   };
   auto run = [](const char* species) {
     LoadShape(species);
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.electricFieldN = 10.0;
     RunShape(c, 3, 0.5, 1);
-    const double* row = run::resultTable[1];
-    return Result{ row[run::RQ_MEAN_ENERGY],
-                   row[run::RQ_MEAN_ENERGY + run::ERROR_OFFSET],
-                   run::rateCoefficients[1][2][1],
-                   run::rateCoefficients[1][2][2],
-                   row[run::RQ_ELASTIC_POWER] };
+    const double* row = tables::resultTable[1];
+    return Result{ row[tables::RQ_MEAN_ENERGY],
+                   row[tables::RQ_MEAN_ENERGY + tables::ERROR_OFFSET],
+                   tables::rateCoefficients[1][2][1],
+                   tables::rateCoefficients[1][2][2],
+                   row[tables::RQ_ELASTIC_POWER] };
   };
   const Result table = run("TableExcitation");
   ASSERT_NEAR(table.energy, 4.75, 0.1);

@@ -27,21 +27,23 @@ TEST(RelaxationTest, BeamRunThatRanLongEnoughIsRelaxed)
   AddProcess(
     tables::KIND_EXCITATION, 1, { { 0, 0 }, { 8, 0 }, { 20, 6e-21 }, { 1e4, 1e-21 } }, 8.0);
   tables::beamCutoffEnergy = 2.0;
-  run::RunConditions c = PlainConditions();
+  tables::RunConditions c = PlainConditions();
   c.electricFieldN = 50.0; // the injection energy [eV]
   c.particleCount = 200;
   c.minimumSimulatedTime = 20.0;
   const EngineState& s = SimulateRun(c, 1, 899, 998);
-  const double* r = run::resultTable[1];
-  EXPECT_TRUE(std::isfinite(r[run::RQ_RELAXATION_TIME_UNIT])) << r[run::RQ_RELAXATION_TIME_UNIT];
-  EXPECT_GT(r[run::RQ_RELAXATION_TIME_COUNT], 10.0);
+  const double* r = tables::resultTable[1];
+  EXPECT_TRUE(std::isfinite(r[tables::RQ_RELAXATION_TIME_UNIT]))
+    << r[tables::RQ_RELAXATION_TIME_UNIT];
+  EXPECT_GT(r[tables::RQ_RELAXATION_TIME_COUNT], 10.0);
   // The relaxation time is some collision times and energy turnovers: between one collision
   // time and the time in which the beam's collisions alone take away the energy injected.
   const double tau = s.step.relaxationTime;
-  const double collisionTime = 1.0 / (r[run::RQ_COLLISION_FREQUENCY] * N_REF);
+  const double collisionTime = 1.0 / (r[tables::RQ_COLLISION_FREQUENCY] * N_REF);
   EXPECT_GT(tau, collisionTime);
   EXPECT_LT(tau, 1e4 * collisionTime);
-  EXPECT_EQ(r[run::RQ_STATUS], double(run::STATUS_OK)) << "residue " << r[run::RQ_POWER_RESIDUE];
+  EXPECT_EQ(r[tables::RQ_STATUS], double(tables::STATUS_OK))
+    << "residue " << r[tables::RQ_POWER_RESIDUE];
   tables::beamCutoffEnergy = 0.0;
 }
 
@@ -54,10 +56,10 @@ TEST(RelaxationTest, FastAcFieldCountFollowsTheSimulatedTime)
   ClearGas();
   AddSpecies("A");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-5);
-  run::RunConditions c = PlainConditions();
+  tables::RunConditions c = PlainConditions();
   c.angularFrequencyN = 1e-3;
-  run::runCount = 1;
-  run::PutRunConditions(1, c);
+  tables::runCount = 1;
+  tables::PutRunConditions(1, c);
   for (const double work : { 0.0005, 0.001, 0.002, 0.004 }) {
     SCOPED_TRACE(work);
     EngineState& s = test::FreshState();
@@ -65,10 +67,10 @@ TEST(RelaxationTest, FastAcFieldCountFollowsTheSimulatedTime)
     SeedStandardUniform(rng, 5, 5 * 7919);
     std::int32_t status = 0;
     SimulateRunChunk(s, rng, 1, work, MODE_NEW_RUN, status);
-    const double* r = run::resultTable[1];
+    const double* r = tables::resultTable[1];
     // Each particle has had a few collisions: nothing has relaxed.
-    EXPECT_LT(r[run::RQ_RELAXATION_TIME_COUNT], 1.0);
-    EXPECT_NE(r[run::RQ_STATUS], double(run::STATUS_OK));
+    EXPECT_LT(r[tables::RQ_RELAXATION_TIME_COUNT], 1.0);
+    EXPECT_NE(r[tables::RQ_STATUS], double(tables::STATUS_OK));
   }
 }
 

@@ -69,7 +69,7 @@ TEST(OutputFileTest, EachLayoutOfTheFixtureIsWrittenByteForByte)
       [] {
         LoadFixture();
         SaveEverything(FORMAT_COMBINED_TABLES);
-        settings::saveSelectedOnly = 0;
+        tables::saveSelectedOnly = 0;
       } },
     { "layout3_tables_vs_field.txt",
       [] {
@@ -80,8 +80,8 @@ TEST(OutputFileTest, EachLayoutOfTheFixtureIsWrittenByteForByte)
       [] {
         LoadFixture();
         SaveEverything(FORMAT_TABLES_VS_ENERGY);
-        settings::saveErrors = 0;
-        settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+        tables::saveErrors = 0;
+        tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 1;
       } },
   };
   for (const auto& c : cases) {
@@ -97,7 +97,7 @@ TEST(OutputFileTest, HeaderNamesAnIonsMassAndEachSpeciesWithItsLevels)
 {
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 0;
   inverseRatesWanted = 0;
   tables::species[1].speciesNotes.Blank();
   const std::string rule(50, '-');
@@ -143,7 +143,7 @@ TEST(OutputFileTest, RunBlocksWriteOnlySelectedProcessesAndWrittenRuns)
 {
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
-  settings::saveSelectedOnly = 0;
+  tables::saveSelectedOnly = 0;
   const std::vector<std::string> records = Records(Save());
   // Run 3 failed; runs 2 (status 5) and 4 are written, from the lowest E/N end up.
   std::vector<std::string> heads;
@@ -161,7 +161,7 @@ TEST(OutputFileTest, DistributionRowsRunToTheLastNonZeroBins)
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
   for (int i = 2; i <= 4; ++i)
-    run::runSelection[i] = 0;
+    tables::runSelection[i] = 0;
   const char* edf_title =
     "Energy (eV)  Energy distribution function & Legendre F0,F1,F2,F3 (eV-3/2)";
   const char* vdf_title = "Velocity (m/s)  1D-velocity distribution function - L,T,X (s/m)";
@@ -177,8 +177,8 @@ TEST(OutputFileTest, DistributionRowsRunToTheLastNonZeroBins)
   // Nothing at all: one energy row (bin 1) and no velocity row.
   for (int k = 1; k <= 12; ++k)
     for (int c = 2; c <= 5; ++c) {
-      run::edfTable[1][k][c] = 0;
-      run::vdfTable[1][k][std::min(c, 4)] = 0;
+      tables::edfTable[1][k][c] = 0;
+      tables::vdfTable[1][k][std::min(c, 4)] = 0;
     }
   edf = Block(Save(), edf_title);
   EXPECT_EQ(edf.size(), 1u);
@@ -186,16 +186,16 @@ TEST(OutputFileTest, DistributionRowsRunToTheLastNonZeroBins)
   EXPECT_TRUE(Block(Save(), vdf_title).empty());
 
   // More intervals than the tables hold: the rows stop at the tables' ends.
-  run::runTable[1][run::COL_VELOCITY_INTERVALS] = 5000;
-  for (int k = 1; k <= run::EDF_BINS; ++k)
-    run::edfTable[1][k][2] = 1;
-  for (int k = 1; k <= run::VDF_BINS; ++k)
-    run::vdfTable[1][k][2] = 1;
+  tables::runTable[1][tables::COL_VELOCITY_INTERVALS] = 5000;
+  for (int k = 1; k <= tables::EDF_BINS; ++k)
+    tables::edfTable[1][k][2] = 1;
+  for (int k = 1; k <= tables::VDF_BINS; ++k)
+    tables::vdfTable[1][k][2] = 1;
   for (int i = 2; i <= 4; ++i) // the next runs' bins lie right after
-    for (int k = 1; k <= run::VDF_BINS; ++k)
-      run::vdfTable[i][k][2] = run::edfTable[i][std::min(k, run::EDF_BINS)][2] = 1;
-  EXPECT_EQ(Block(Save(), edf_title).size(), std::size_t(run::EDF_BINS));
-  EXPECT_EQ(Block(Save(), vdf_title).size(), std::size_t(run::VDF_BINS));
+    for (int k = 1; k <= tables::VDF_BINS; ++k)
+      tables::vdfTable[i][k][2] = tables::edfTable[i][std::min(k, tables::EDF_BINS)][2] = 1;
+  EXPECT_EQ(Block(Save(), edf_title).size(), std::size_t(tables::EDF_BINS));
+  EXPECT_EQ(Block(Save(), vdf_title).size(), std::size_t(tables::VDF_BINS));
 }
 
 TEST(StandardErrorTest, SpreadAndRatioOfRepeatedRuns)
@@ -230,9 +230,9 @@ TEST(OutputFileTest, OneWrittenRunGivesItsRunBlockNotAStandardErrorTest)
   // repetition, so its block is written with the distributions that were asked for.
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
-  run::runCount = 2;
-  run::runTable[2][run::COL_ELECTRIC_FIELD_N] = 1000;
-  run::resultTable[2][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+  tables::runCount = 2;
+  tables::runTable[2][tables::COL_ELECTRIC_FIELD_N] = 1000;
+  tables::resultTable[2][tables::RQ_STATUS] = tables::STATUS_NOT_RELAXED;
   const std::vector<std::string> r = Records(Save());
   EXPECT_TRUE(Contains(r, "R1  "));
   EXPECT_FALSE(Contains(r, "R2  "));
@@ -247,7 +247,7 @@ TEST(OutputFileTest, ASaveOfNoRunHoldsTheHeaderAndSaysSo)
   // The header alone, as a save with nothing to write after it gives it.
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 0;
   inverseRatesWanted = 0;
   std::vector<std::string> expected = Records(Save());
   ASSERT_EQ(expected.back(), "");
@@ -259,16 +259,16 @@ TEST(OutputFileTest, ASaveOfNoRunHoldsTheHeaderAndSaysSo)
     std::function<void()> leaveNoRun;
   } cases[] = {
     // Slot 1 keeps the cleared run's conditions and results: none of them is data.
-    { "run list cleared", [] { run::runCount = 0; } },
+    { "run list cleared", [] { tables::runCount = 0; } },
     { "no run selected",
       [] {
-        for (int i = 1; i <= run::runCount; ++i)
-          run::runSelection[i] = 0;
+        for (int i = 1; i <= tables::runCount; ++i)
+          tables::runSelection[i] = 0;
       } },
     { "every run failed",
       [] {
-        for (int i = 1; i <= run::runCount; ++i)
-          run::resultTable[i][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+        for (int i = 1; i <= tables::runCount; ++i)
+          tables::resultTable[i][tables::RQ_STATUS] = tables::STATUS_NOT_RELAXED;
       } },
   };
   for (const auto& c : cases)
@@ -296,7 +296,7 @@ TEST(OutputFileTest, StandardErrorTestHasInverseRatesOnlyWithGasTemperatureAndEx
 TEST(OutputFileTest, CombinedTablesOfOneRunHaveOnlyConstantConditions)
 {
   LoadFixture();
-  run::runCount = 1;
+  tables::runCount = 1;
   SaveEverything(FORMAT_COMBINED_TABLES);
   const std::string file = Save();
   const std::vector<std::string> conditions = Block(file, "Conditions");
@@ -313,10 +313,10 @@ TEST(OutputFileTest, CombinedTablesGiveAColumnToAConditionThatVariesInAnUnwritte
 {
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  run::runCount = 3; // run 3, the only AC run, failed
+  tables::runCount = 3; // run 3, the only AC run, failed
   const std::vector<std::string> conditions = Block(Save(), "Conditions");
   ASSERT_EQ(conditions.size(), 22u + 3u);
-  EXPECT_EQ(conditions[1], "A2     " + run::parameterLabels[2].Padded());
+  EXPECT_EQ(conditions[1], "A2     " + tables::parameterLabels[2].Padded());
   // Run 1 alone has an excitation temperature (A6). The end runs (100 and 50 Td) make the
   // walk descend.
   EXPECT_EQ(conditions[22],
@@ -331,8 +331,8 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
 {
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  settings::saveConditions = settings::saveTransport = 0;
-  settings::saveSelectedOnly = 0;
+  tables::saveConditions = tables::saveTransport = 0;
+  tables::saveSelectedOnly = 0;
   inverseRatesWanted = 0;
   tables::collisionCount = tables::MAX_PROCESSES;
   for (int p = 8; p <= tables::MAX_PROCESSES; ++p) {
@@ -341,7 +341,7 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
     label.resize(7, ' ');
     tables::collisions[p].collisionLabel.Assign(label.append("Ar    Excitation"));
     for (int i = 1; i <= 4; ++i)
-      run::rateCoefficients[i][p][1] = 1e-20 * p;
+      tables::rateCoefficients[i][p][1] = 1e-20 * p;
   }
   const std::vector<std::string> rates = Block(Save(), "Rate coefficients (m3/s)");
   ASSERT_EQ(rates.size(), std::size_t(tables::MAX_PROCESSES) + 1 + 3);
@@ -364,22 +364,22 @@ TEST(OutputFileTest, RunsFrom1000HaveHeadsOfTheirOwn)
 {
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
-  settings::saveDistributions = 0;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 0;
+  tables::saveDistributions = 0;
   inverseRatesWanted = 0;
-  run::runCount = run::MAX_RUNS;
-  for (int i = 1; i <= run::MAX_RUNS; ++i) {
-    std::copy(std::begin(run::runTable[1]), std::end(run::runTable[1]), run::runTable[i]);
-    run::runTable[i][run::COL_ELECTRIC_FIELD_N] = i;
-    run::resultTable[i][run::RQ_STATUS] = 0;
-    run::FormatRunListLine(i);
-    run::runSelection[i] = 1;
+  tables::runCount = tables::MAX_RUNS;
+  for (int i = 1; i <= tables::MAX_RUNS; ++i) {
+    std::copy(std::begin(tables::runTable[1]), std::end(tables::runTable[1]), tables::runTable[i]);
+    tables::runTable[i][tables::COL_ELECTRIC_FIELD_N] = i;
+    tables::resultTable[i][tables::RQ_STATUS] = 0;
+    tables::FormatRunListLine(i);
+    tables::runSelection[i] = 1;
   }
   std::vector<std::string> heads;
   for (const std::string& r : Records(Save()))
     if (r.size() >= 2 && r[0] == 'R' && std::isdigit(static_cast<unsigned char>(r[1])))
       heads.push_back(r);
-  ASSERT_EQ(heads.size(), std::size_t(run::MAX_RUNS));
+  ASSERT_EQ(heads.size(), std::size_t(tables::MAX_RUNS));
   EXPECT_EQ(heads[0], "R1  ");
   EXPECT_EQ(heads[998], "R999");
   EXPECT_EQ(std::vector<std::string>(heads.begin() + 999, heads.end()),
@@ -393,7 +393,7 @@ TEST(OutputFileTest, InverseRateTablesHoldEveryProcessBetweenTwoLevels)
     SCOPED_TRACE(format);
     LoadFixture();
     SaveEverything(format);
-    settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+    tables::saveConditions = tables::saveTransport = tables::saveRates = 0;
     const std::vector<std::string> r = Records(Save());
     std::vector<std::string> heads;
     for (const std::string& record : r)
@@ -418,17 +418,17 @@ TEST(OutputFileTest, RunsOfOtherFrequenciesOrMixturesAreNoRepetitions)
     int column;
     double first, second;
   } cases[] = {
-    { "DC and AC", run::COL_ANGULAR_FREQUENCY_N, 0, 1e-12 },
-    { "two mixtures", run::MOLE_FRACTION_COLUMN + 1, 0.1, 0.9 },
+    { "DC and AC", tables::COL_ANGULAR_FREQUENCY_N, 0, 1e-12 },
+    { "two mixtures", tables::MOLE_FRACTION_COLUMN + 1, 0.1, 0.9 },
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoadRepeatedRuns(2);
     SaveEverything(FORMAT_RUN_BY_RUN);
-    run::runTable[1][c.column] = c.first;
-    run::runTable[2][c.column] = c.second;
-    run::resultTable[1][run::RQ_MEAN_ENERGY] = 6.8;
-    run::resultTable[2][run::RQ_MEAN_ENERGY] = 2.39;
+    tables::runTable[1][c.column] = c.first;
+    tables::runTable[2][c.column] = c.second;
+    tables::resultTable[1][tables::RQ_MEAN_ENERGY] = 6.8;
+    tables::resultTable[2][tables::RQ_MEAN_ENERGY] = 2.39;
     const std::vector<std::string> r = Records(Save());
     EXPECT_TRUE(Contains(r, "R1  "));
     EXPECT_TRUE(Contains(r, "R2  "));
@@ -459,7 +459,7 @@ TEST(OutputFileTest, BeamRunsNameTheirFirstConditionAsTheInjectionEnergy)
     SCOPED_TRACE(c.format);
     LoadFixture();
     SaveEverything(c.format);
-    settings::saveSelectedOnly = 0;
+    tables::saveSelectedOnly = 0;
     EXPECT_NE(Save().find("(Td)"), std::string::npos) << "field runs are in Td";
     tables::collisions[3].collisionKind = tables::KIND_BEAM;
     const std::vector<std::string> r = Records(Save());
@@ -479,7 +479,7 @@ TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
   const std::string file = Save();
   // Condition tables keep the x label's 12 characters, the others not.
   const std::vector<std::string> angle =
-    Block(file, "E/N (Td)    \t" + run::parameterLabels[4].Padded());
+    Block(file, "E/N (Td)    \t" + tables::parameterLabels[4].Padded());
   EXPECT_EQ(angle,
             (std::vector<std::string>{ "100.00\t90.000", "200.00\t60.000", "300.00\t90.000" }));
   const std::vector<std::string> energy = Block(file, "E/N (Td)\tMean energy (eV)");
@@ -498,9 +498,9 @@ TEST(OutputFileTest, TablesVersusEnergyGiveABlankRunARowAtZero)
 {
   LoadFixture();
   SaveEverything(FORMAT_TABLES_VS_ENERGY);
-  settings::saveErrors = 0;
-  for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-    run::resultTable[4][q] = 0;
+  tables::saveErrors = 0;
+  for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+    tables::resultTable[4][q] = 0;
   const std::vector<std::string> rows = Block(Save(), "Energy (eV)\tRate coefficient (m3/s)");
   EXPECT_EQ(rows,
             (std::vector<std::string>{
@@ -520,7 +520,7 @@ protected:
   //! Saves to `path`; the reason of a failure goes to reason_.
   bool SaveTo(const fs::path& path)
   {
-    settings::outputFileName.Assign(path.string());
+    tables::outputFileName.Assign(path.string());
     reason_.clear();
     return WriteOutputFile(&reason_);
   }
@@ -609,7 +609,7 @@ TEST_F(OutputFileFailureTest, AFileThatCannotBeCreatedReportsWhy)
   EXPECT_EQ(reason_, "No such file or directory");
   EXPECT_FALSE(SaveTo(folder_ / ""));
   EXPECT_EQ(reason_, "Is a directory");
-  settings::outputFileName.Blank();
+  tables::outputFileName.Blank();
   EXPECT_FALSE(WriteOutputFile());
   EXPECT_TRUE(Names().empty());
 }
@@ -619,7 +619,7 @@ TEST_F(OutputFileFailureTest, AnUnknownLayoutIsRefusedAndWritesNothing)
   const fs::path path = folder_ / "output.dat";
   for (const int format : { 0, 5, 7, -1 }) {
     SCOPED_TRACE(format);
-    settings::outputFormat = format;
+    tables::outputFormat = format;
     EXPECT_FALSE(SaveTo(path));
     EXPECT_EQ(reason_, "Unknown layout " + std::to_string(format) + ": choose a Format from the list");
     EXPECT_TRUE(Names().empty());
@@ -807,7 +807,7 @@ TEST_F(OutputFileFailureTest, ASaveReplacesTheOldFileAndKeepsItsPermissions)
   WriteFile(path, "old results\r\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   // Trailing blanks of the name are not part of it.
-  settings::outputFileName.Assign(path.string() + "   ");
+  tables::outputFileName.Assign(path.string() + "   ");
   EXPECT_TRUE(WriteOutputFile());
   EXPECT_EQ(ReadFile(path).substr(0, 2), "\r\n");
   EXPECT_EQ(fs::status(path).permissions(),
