@@ -264,7 +264,6 @@ void FillPhaseConfigs(EngineState& s)
   rc.growthMode = f.growthMode;
   rc.beamProcess = f.beamProcess;
   rc.chargeSign = f.chargeSign;
-  rc.reversedField = f.reversedField;
   rc.aL = f.aL;
   rc.aT = f.aT;
   rc.particleMass = f.particleMass;
@@ -331,8 +330,9 @@ void SimulateRunChunk(EngineState& s,
   ComputeTallyStatistics(s.records, s.resultConfig, s.statistics);
   ComputeResultQuantities(s.statistics, s.resultConfig, s.step, s.transport);
   ComputeRateCoefficients(s.statistics, s.resultConfig, s.transport);
+  // The spatial growth coefficient of the last step carries into the next chunk as it is: a
+  // value of the chunk end's own would make each chunk's first step grow the swarm otherwise.
   s.netGrowthRate = s.transport.netGrowthRate;
-  s.spatialGrowthCoefficient = s.transport.spatialGrowthCoefficient;
   ComputeDistributionFunctions(s.histograms,
                                s.flags.intervalCount,
                                s.flags.fineSpeedBin,

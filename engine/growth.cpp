@@ -267,8 +267,15 @@ void UpdateGrowthAfterStep(EngineState& s, const StepSums& sums)
   s.netGrowthRate = std::isfinite(nuNet) ? nuNet : 0.0;
   double alpha = 0.0;
   if (f.growthMode == GROWTH_SPATIAL) {
-    alpha = S[A_NET_GROWTH] / std::max(DriftDirection(f) * S[A_DRIFT_L],
-                                       std::sqrt(double(f.particleCount) * sums.driftSquares));
+    // Net growth per unit of downstream displacement. Until the mean displacement exceeds its
+    // standard error, sqrt(Np sum A4^2) stands in for the displacement: it keeps alpha small
+    // while the drift is still noise. Taken beyond that, it would bias alpha low by the
+    // spread of the particles' displacements (it is never below |S4|).
+    const double np = double(f.particleCount);
+    const double drift = DriftDirection(f) * S[A_DRIFT_L];
+    const bool driftSignificant =
+      drift > 0.0 && drift * drift * (1.0 + 1.0 / np) > sums.driftSquares;
+    alpha = S[A_NET_GROWTH] / (driftSignificant ? drift : std::sqrt(np * sums.driftSquares));
     if (!std::isfinite(alpha))
       alpha = 0.0;
     s.spatialGrowthCoefficient = alpha;

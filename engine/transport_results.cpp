@@ -354,17 +354,9 @@ void ComputeResultQuantities(const TallyStatistics& s,
   r.error[58] = s.S(8) / N;
 
   // Growth feedback for the next chunk; a run without sampled time yet feeds back no growth
-  // rather than a NaN that would enter every flight. A reversed field mirrors L, so that the
-  // run is the mirror image of the one in the forward field.
+  // rather than a NaN that would enter every flight.
   const double T7 = s.T(7);
   r.netGrowthRate = std::isfinite(T7) ? T7 : 0.0;
-  r.spatialGrowthCoefficient = 0.0;
-  const double driftL = c.reversedField ? -s.T(4) : s.T(4);
-  if (!c.acField && T7 != 0.0 && driftL > s.S(4)) {
-    const double alpha = T7 / driftL;
-    if (std::isfinite(alpha))
-      r.spatialGrowthCoefficient = alpha;
-  }
 
   // Frequencies and momentum transfer.
   const int np = c.processCount;

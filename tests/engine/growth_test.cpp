@@ -266,22 +266,34 @@ TEST_F(ChannelTest, PerStepGrowthQuantities)
   EXPECT_EQ(s->netGrowthRate, 0.0);
   EXPECT_EQ(s->growthChannelFrequency, 0.0);
 
+  // Spatial growth: alpha = S7 over the downstream displacement S4 once the drift exceeds its
+  // standard error, however widely the particles' displacements spread; before that over
+  // sqrt(Np sum A4^2). 400 particles.
   Prepare(2);
-  sums.S[A_WEIGHT] = 1e-6;
-  sums.S[A_NET_GROWTH] = 3.0;
-  sums.S[A_DRIFT_L] = -0.02; // electrons: chargeSign x S4 = 0.02
-  sums.driftSquares = 1e-8;  // sqrt(400 x 1e-8) = 0.002
-  UpdateGrowthAfterStep(*s, sums);
-  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
-  EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 150.0 * s->largestLongitudinalSpeed);
-  // A reversed field: electrons drift towards +L, which is then downstream.
-  s->flags.reversedField = true;
-  sums.S[A_DRIFT_L] = 0.02;
-  UpdateGrowthAfterStep(*s, sums);
-  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
-  sums.S[A_DRIFT_L] = -0.02; // upstream: the spread bounds the denominator
-  UpdateGrowthAfterStep(*s, sums);
-  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 1500.0);
+  struct Case
+  {
+    const char* name;
+    bool reversed;
+    double S4, sumA4Squared, alpha;
+  };
+  // Mean displacement 5e-5 m: relative spread 1 (sum A4^2 = 2 S4^2 / Np) is a drift of 20
+  // standard errors; relative spread 30 is just below one.
+  const Case cases[] = {
+    { "drift of 20 SE towards -L", false, -0.02, 2e-6, 3.0 / 0.02 },
+    { "reversed field, drift towards +L", true, 0.02, 2e-6, 3.0 / 0.02 },
+    { "upstream drift", true, -0.02, 2e-6, 3.0 / std::sqrt(400 * 2e-6) },
+    { "drift within its error", false, -0.02, 901e-6, 3.0 / std::sqrt(400 * 901e-6) },
+  };
+  for (const Case& k : cases) {
+    s->flags.reversedField = k.reversed;
+    sums.S[A_WEIGHT] = 1e-6;
+    sums.S[A_NET_GROWTH] = 3.0;
+    sums.S[A_DRIFT_L] = k.S4;
+    sums.driftSquares = k.sumA4Squared;
+    UpdateGrowthAfterStep(*s, sums);
+    EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, k.alpha) << k.name;
+    EXPECT_DOUBLE_EQ(s->growthChannelFrequency, k.alpha * s->largestLongitudinalSpeed) << k.name;
+  }
 }
 
 // An electron-electron collision turns the particle and its partner about their centre of
@@ -349,8 +361,8 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
     const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
     const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
     EXPECT_GT(error, 0.0) << scattering;
-    EXPECT_LT(std::abs(residue), 3.0 * error) << "scattering " << scattering << ": " << residue
-                                              << " +- " << error << " %";
+    EXPECT_LT(std::abs(residue), 3.0 * error)
+      << "scattering " << scattering << ": " << residue << " +- " << error << " %";
   }
 }
 
@@ -440,6 +452,29 @@ TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
     EXPECT_GT(r.residueError, 0.0);
     EXPECT_LT(std::abs(r.residue), 3.0 * r.residueError)
       << r.residue << " +- " << r.residueError << " %";
+  }
+}
+
+// The spatial growth coefficient that the last step of a chunk computed is the one the next
+// chunk starts with, in either field direction, so that a chunk end changes nothing.
+TEST(SpatialGrowthTest, TheCoefficientCarriesAcrossChunkEnds)
+{
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 5e-20 }, { 1e4, 5e-20 } }, 0.0, 1e-3);
+  AddProcess(tables::KIND_IONIZATION,
+             1,
+             { { 0, 0 }, { 15.6, 0 }, { 100, 8.44e-20 }, { 1e4, 8.44e-20 } },
+             15.6);
+  for (const double field : { 500.0, -500.0 }) {
+    run::RunConditions c = test::PlainConditions();
+    c.electricFieldN = field;
+    c.growthModel = 2;
+    EngineState& s = test::SimulateRun(c, 2, 11, 13);
+    const StepSums sums = SumStepTallies(s.records, s.samplingConfig);
+    const double alpha = sums.S[A_NET_GROWTH] / (DriftDirection(s.flags) * sums.S[A_DRIFT_L]);
+    EXPECT_GT(alpha, 0.0) << field;
+    EXPECT_NEAR(s.spatialGrowthCoefficient, alpha, 1e-12 * alpha) << field << " Td";
   }
 }
 

@@ -244,25 +244,8 @@ TEST_F(ResultsFixture, TownsendCoefficientsNeedADriftAboveItsError)
   EXPECT_DOUBLE_EQ(r->value[45], 0.75 * 2e9 / 1e5 / N);
   EXPECT_DOUBLE_EQ(r->value[46], 0.25 * 4e8 / 1e5 / N);
   EXPECT_DOUBLE_EQ(r->value[42], -1.76e15 / -1e5 / N); // aL T4 / T4^2
-  // Growth feedback: the net rate, but no spatial coefficient for a drift towards -L.
+  // Growth feedback: the net rate.
   EXPECT_DOUBLE_EQ(r->netGrowthRate, 1e3);
-  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
-
-  // Drifting towards +L the spatial coefficient is T7 / T4.
-  for (int n = 1; n <= 4; ++n)
-    A(n)[A_DRIFT_L] = 1e5 * n;
-  Compute();
-  EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
-  // A reversed field mirrors L: the drift towards +L is then the forward field's drift
-  // towards -L (no coefficient), and one towards -L gives T7 / -T4.
-  c.reversedField = true;
-  Compute();
-  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
-  for (int n = 1; n <= 4; ++n)
-    A(n)[A_DRIFT_L] = -1e5 * n;
-  Compute();
-  EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
-  c.reversedField = false;
 
   // Drifts -1e5 and +3e5 over equal times: T4 = 1e5 with an error of 1.4e5, so no Townsend
   // coefficients.
@@ -400,7 +383,7 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
   c.beamMode = true;
   c.beamProcess = 5;
   c.aL = 0.0;
-  c.electricFieldN = 500.0; // injection energy [eV]
+  c.electricFieldN = 500.0;       // injection energy [eV]
   c.growthMode = GROWTH_TEMPORAL; // ionization secondaries take the place of removed particles
   for (int n = 1; n <= 4; ++n) {
     A(n)[A_WEIGHT] = 1.0;
@@ -477,7 +460,6 @@ TEST_F(ResultsFixture, ZeroDenominatorsGiveNonFiniteValuesButFiniteFeedback)
   EXPECT_FALSE(std::isfinite(r->value[56]));
   EXPECT_TRUE(std::isnan(r->powerResidue));
   EXPECT_EQ(r->netGrowthRate, 0.0);
-  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
 }
 
 } // namespace
