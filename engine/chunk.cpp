@@ -205,6 +205,7 @@ void ResetRunState(EngineState& s)
   s.storeTop = 1;
   s.storeCount = 1;
   ClearHistograms(s.histograms);
+  s.batches.running = false;
   ResetStepState(s.step, s.step.relaxationTime, s.step.timeQuantum, s.step.stepSpan);
   s.netGrowthRate = 0.0;
   s.spatialGrowthCoefficient = 0.0;
@@ -223,6 +224,7 @@ void ResetStatistics(EngineState& s)
 {
   ClearHistograms(s.histograms);
   ResetTallies(s.records, s.flags.recordCount, s.flags.tallyCount);
+  s.batches.running = false;
 }
 
 void FillPhaseConfigs(EngineState& s)
@@ -328,6 +330,7 @@ void SimulateRunChunk(EngineState& s,
 
   // Results from the run's cumulative tallies, after every call.
   ComputeTallyStatistics(s.records, s.resultConfig, s.statistics);
+  ApplyBatchErrors(s.batches, s.resultConfig, s.statistics);
   ComputeResultQuantities(s.statistics, s.resultConfig, s.step, s.transport);
   ComputeRateCoefficients(s.statistics, s.resultConfig, s.transport);
   // The spatial growth coefficient of the last step carries into the next chunk as it is: a

@@ -140,6 +140,7 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
   double* v = p.v();
   double* u = s.records[j].word + W_VL;
   const double total[3] = { v[0] + u[0], v[1] + u[1], v[2] + u[2] };
+  const double v2 = Norm2(v);
   CoulombDeflect(v,
                  u,
                  s.flags.coulombDensity,
@@ -155,9 +156,14 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
   // swarm and the partners' recorded states, which are taken at the ends of their steps and
   // so are not distributed in time as the swarm is. Each collision turns two particles, so
   // the channel runs at half the electron-electron frequency (ElectronElectronChannel).
+  // Each particle books the energy it gave in its own balance: the exchange moves energy
+  // between particles, and a particle's power residue must not count it as a loss or gain.
+  c.A[A_EE_EXCHANGE] += v2 - Norm2(v);
   if (j != c.particle) {
+    const double u2 = Norm2(u);
     for (int a = 0; a < 3; ++a)
       u[a] = total[a] - v[a];
+    s.records[j].Tallies()[A_EE_EXCHANGE] += u2 - Norm2(u);
   }
 }
 

@@ -80,7 +80,21 @@ double BeamPowerTerm(const double* A, const ResultConfig& c)
   return made * InjectionEnergy(c) * (2.0 * E_CHARGE / c.particleMass);
 }
 
-// Derived values of one particle, written into its record after the tallies.
+void SetZero(TransportResults& r, int q)
+{
+  r.value[q] = 0.0;
+  r.error[q] = 0.0;
+}
+
+// q := (q + other) / 2 with the errors combined in quadrature.
+void Average(TransportResults& r, int q, int other)
+{
+  r.value[q] = (r.value[q] + r.value[other]) / 2.0;
+  r.error[q] = std::sqrt(r.error[q] * r.error[q] + r.error[other] * r.error[other]) / 2.0;
+}
+
+} // namespace
+
 void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallyStatistics& s)
 {
   double* D = A + M; // D[d] is derived value d
@@ -156,7 +170,7 @@ void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallySt
 
   D[ENERGY_U] = A[1] + A[2] + A[3];
   D[POWER_P] = c.beamMode ? BeamPowerTerm(A, c) : 2.0 * (c.aL * A[4] + c.aT * A[5]);
-  D[RESIDUE_R] = D[POWER_P] + A[9] - A[11] - A[12];
+  D[RESIDUE_R] = D[POWER_P] + A[9] - A[11] - A[12] - A[A_EE_EXCHANGE];
 
   if (c.acField) {
     D[C_LL] = A[1];
@@ -177,22 +191,10 @@ void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallySt
       D[C_TX] = A[53] - A[5] * A[6] / A0;
     }
   }
+  // A particle's T and X velocities spread alike: the mean of the two is one value per
+  // particle, whose error counts their correlation.
+  D[C_TRANSVERSE] = (D[C_TT] + D[C_XX]) / 2.0;
 }
-
-void SetZero(TransportResults& r, int q)
-{
-  r.value[q] = 0.0;
-  r.error[q] = 0.0;
-}
-
-// q := (q + other) / 2 with the errors combined in quadrature.
-void Average(TransportResults& r, int q, int other)
-{
-  r.value[q] = (r.value[q] + r.value[other]) / 2.0;
-  r.error[q] = std::sqrt(r.error[q] * r.error[q] + r.error[other] * r.error[other]) / 2.0;
-}
-
-} // namespace
 
 void ComputeTallyStatistics(ParticleRecord* records, const ResultConfig& c, TallyStatistics& s)
 {

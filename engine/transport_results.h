@@ -91,6 +91,10 @@ struct TransportResults
 
 // ---- Functions ---------------------------------------------------------------------------
 
+//! Derived values of one particle from its tallies A0..AM, written after them (A[M + d] is
+//! derived value d); F, Q and W are the ensemble's drift estimates in s.
+void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallyStatistics& s);
+
 //! Drift estimates, the derived values of records 1..Np (written after their tallies) and
 //! the statistics of every tally and derived value.
 void ComputeTallyStatistics(ParticleRecord* records, const ResultConfig& c, TallyStatistics& s);

@@ -297,7 +297,8 @@ TEST_F(ChannelTest, PerStepGrowthQuantities)
 }
 
 // An electron-electron collision turns the particle and its partner about their centre of
-// mass: the pair keeps its momentum and its energy, and no other particle changes.
+// mass: the pair keeps its momentum and its energy, and no other particle changes. Each of the
+// two books the energy it gave in its own exchange tally.
 TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
 {
   Prepare(3);
@@ -318,8 +319,12 @@ TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
     p.word[W_VT] = 1e5;
     p.word[W_VX] = -2e5;
     double before[MAX_RECORDS + 1][3];
-    for (int n = 1; n <= np; ++n)
+    double exchangeBefore[MAX_RECORDS + 1];
+    for (int n = 1; n <= np; ++n) {
       std::copy(s->records[n].word + W_VL, s->records[n].word + W_VL + 3, before[n]);
+      exchangeBefore[n] = s->records[n].Tallies()[A_EE_EXCHANGE];
+    }
+    const double ownExchangeBefore = c.A[A_EE_EXCHANGE];
     ElectronElectronEvent(c, p);
     int partner = 0;
     for (int n = 1; n <= np; ++n) {
@@ -338,6 +343,12 @@ TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
     for (int a = 0; a < 3; ++a)
       EXPECT_NEAR(v[a] + u[a], v0[a] + u0[a], 1e-9) << a;
     EXPECT_NE(v[0], v0[0]);
+    const double given = Norm2(v0) - Norm2(v);
+    EXPECT_NE(given, 0.0);
+    EXPECT_NEAR(c.A[A_EE_EXCHANGE] - ownExchangeBefore, given, 1e-12 * energy);
+    EXPECT_NEAR(s->records[partner].Tallies()[A_EE_EXCHANGE] - exchangeBefore[partner],
+                -given,
+                1e-12 * energy);
   }
 }
 
