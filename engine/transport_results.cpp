@@ -324,7 +324,10 @@ void ComputeResultQuantities(const TallyStatistics& s,
     for (int q : { 8, 10, 12, 15, 18, 23, 24, 27, 28, 32, 34 })
       SetZero(r, q);
   if (!B) {
-    Average(r, 6, 7);
+    // The transverse temperature is the mean of the T and X ones; its error is that of the
+    // particles' own means of the two, which go together.
+    r.value[6] = (r.value[6] + r.value[7]) / 2.0;
+    r.error[6] = m * s.DerivedError(C_TRANSVERSE) / E_CHARGE;
     for (int q : { 7, 8, 9, 10 })
       SetZero(r, q);
   }

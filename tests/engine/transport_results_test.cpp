@@ -125,6 +125,31 @@ struct RuleCase
   std::set<int> nonZero; // quantities that stay
 };
 
+// Without a magnetic field the transverse temperature is the mean of the T and X ones, and its
+// error that of the particles' own means of the two: where each particle's T and X spreads are
+// alike, the two errors are not independent and the mean's error is that of either.
+TEST_F(ResultsFixture, TransverseTemperatureErrorCountsTheCorrelationOfTAndX)
+{
+  const double vt2[] = { 0, 1e10, 3e10, 2e10, 5e10 };
+  for (int n = 1; n <= 4; ++n) {
+    A(n)[A_WEIGHT] = 1.0;
+    A(n)[A_VT2] = vt2[n];
+    A(n)[A_VX2] = vt2[n];
+  }
+  Compute();
+  const double mean = MASS * 2.75e10 / E;
+  // Spread of the particles' T (and X) means: ((1 + 9 + 4 + 25) / 4 - 2.75^2) e20, over 4.
+  const double error = MASS * std::sqrt((39.0 / 4 - 2.75 * 2.75) / 4) * 1e10 / E;
+  EXPECT_DOUBLE_EQ(r->value[6], mean);
+  EXPECT_NEAR(r->error[6], error, 1e-12 * error);
+  // X opposite to T: the mean is the same for every particle, so it has no spread.
+  for (int n = 1; n <= 4; ++n)
+    A(n)[A_VX2] = 6e10 - vt2[n];
+  Compute();
+  EXPECT_DOUBLE_EQ(r->value[6], MASS * 3e10 / E);
+  EXPECT_LT(r->error[6], 1e-9 * r->value[6]);
+}
+
 TEST_F(ResultsFixture, RulesByConfiguration)
 {
   const std::vector<RuleCase> cases = {
