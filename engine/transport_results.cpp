@@ -162,9 +162,13 @@ void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallySt
     }
   }
   if (c.growthMode == 2) {
-    // Spatial growth: transverse flux diffusion from the bulk one.
-    const double z = FL * A0 / D[BULK_W_L];
-    D[D_TT] = (z / 2.0) * (D[BULK_TT] + D[BULK_XX]);
+    // Spatial growth: transverse flux diffusion from the bulk one. A particle without a bulk
+    // drift (no window sum yet) contributes nothing, as to every bulk term.
+    D[D_TT] = 0.0;
+    if (D[BULK_W_L] != 0.0) {
+      const double z = FL * A0 / D[BULK_W_L];
+      D[D_TT] = (z / 2.0) * (D[BULK_TT] + D[BULK_XX]);
+    }
     D[D_XX] = 0.0;
   }
 
@@ -401,6 +405,13 @@ void ComputeResultQuantities(const TallyStatistics& s,
   const double drive = c.aL * T4 + c.aT * T5;
   r.value[42] = (drive / V2) / N;
   r.error[42] = (S4 * std::abs(c.aL) + s.S(5) * std::abs(c.aT)) * r.value[42] / drive;
+
+  // A beam has no field and no drift: no quantity that takes a field's power, its drift or its
+  // diffusion along it (the momentum-transfer frequency, the energy mobility and diffusion and
+  // the Townsend coefficients) has a value. Computed, they would be noise over noise or 0 / 0.
+  if (c.beamMode)
+    for (int q : { 37, 38, 39, 42, 45, 46 })
+      SetZero(r, q);
 }
 
 void ComputeRateCoefficients(const TallyStatistics& s, const ResultConfig& c, TransportResults& r)

@@ -446,6 +446,20 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
   EXPECT_NEAR((r->rate[5] - ionization) * 500.0, losses, 1e-12 * losses);
   EXPECT_DOUBLE_EQ(r->rateError[5], stats->S(A_PROCESS0 + 5) / N);
 
+  // No field: a drift of noise (here above its error) gives no Townsend coefficient, and the
+  // quantities of a field's power and of diffusion along it (no window sums: T36 = 0) are 0.
+  c.highOrderSums = true;
+  for (int n = 1; n <= 4; ++n)
+    A(n)[A_DRIFT_L] = 1e-3 * n;
+  Compute();
+  ASSERT_GT(std::abs(stats->T(4)), stats->S(4));
+  ASSERT_GT(r->value[43], 0.0);
+  for (int q : { 37, 38, 39, 42, 45, 46 }) {
+    EXPECT_EQ(r->value[q], 0.0) << q;
+    EXPECT_EQ(r->error[q], 0.0) << q;
+  }
+  c.highOrderSums = false;
+
   // Without a growth model ionization makes no secondaries: every removal is re-injected.
   c.growthMode = GROWTH_NONE;
   Compute();
@@ -466,13 +480,23 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
 
 TEST_F(ResultsFixture, ZeroDenominatorsGiveNonFiniteValuesButFiniteFeedback)
 {
-  // Spatial growth with a particle that has no window sum yet: its bulk terms are 0, so its
-  // transverse flux term divides by zero.
+  // Spatial growth with a particle that has no window sum yet (or no net window displacement):
+  // its bulk terms are 0, and so is its transverse flux term, which would divide by its bulk
+  // drift.
   FillGeneric();
   c.growthMode = 2;
-  A(2)[PT_T] = 0.0;
-  Compute();
-  EXPECT_FALSE(std::isfinite(r->value[21]));
+  for (const int cleared : { int(PT_T), int(PT_XL) }) {
+    SCOPED_TRACE(cleared);
+    FillGeneric();
+    A(2)[cleared] = 0.0;
+    Compute();
+    EXPECT_EQ(A(2)[M + D_TT], 0.0);
+    double sum = 0.0;
+    for (int n : { 1, 3, 4 })
+      sum += A(n)[M + D_TT];
+    EXPECT_TRUE(std::isfinite(r->value[21]));
+    EXPECT_DOUBLE_EQ(r->value[21], N * sum / stats->weightSum);
+  }
   EXPECT_TRUE(std::isfinite(r->netGrowthRate));
 
   // No sampled time at all (statistics reset, no step yet): everything undefined, but the
