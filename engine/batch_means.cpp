@@ -100,8 +100,8 @@ void ApplyBatchErrors(BatchSeries& b, const ResultConfig& c, TallyStatistics& s)
     return;
   double* row = b.row;
   // A batch's derived values come from its tallies as a particle's do from its own: the
-  // energy and residue terms are the batch's sums, and the covariances those of the whole
-  // ensemble over the batch.
+  // energy term is the batch's sum, and the covariances are those of the whole ensemble over
+  // the batch.
   auto fillRow = [&](int k) {
     std::copy(b.sum[k], b.sum[k] + M + 1, row);
     ComputeDerivedValues(row, M, c, s);
