@@ -45,7 +45,7 @@ void ClearCollisionData()
 {
   tables::speciesCount = 0;
   tables::collisionCount = 0;
-  run::runCount = 0;
+  tables::runCount = 0;
   for (int s = 1; s <= tables::MAX_SPECIES; ++s) {
     tables::species[s].rotLevelCount = 0;
     tables::species[s].speciesNotes.Blank();
@@ -56,9 +56,9 @@ void StartUp()
 {
   SetFlushToZero();
   engine::SeedStandardUniformFromClock(engine::programRandom);
-  settings::LoadSettings(); // applies the defaults itself when the file cannot be read
-  run::InitResultLabels();
-  run::InitParameterLabels();
+  tables::LoadSettings(); // applies the defaults itself when the file cannot be read
+  tables::InitResultLabels();
+  tables::InitParameterLabels();
   ClearCollisionData();
   tables::particleMass = tables::ELECTRON_MASS_KG;
   tables::particleCharge = -1;
@@ -83,8 +83,9 @@ void ShowCommandButtons()
     ID_DELETE_RUN,       ID_INSERT_RUN, ID_CLEAR_RUNS, ID_PLOT_TRENDS,
   };
   for (const int id : order)
-    WDialogFieldState(
-      id, MainButtonShown(id, tables::collisionCount, run::runCount) ? FieldEnabled : FieldHidden);
+    WDialogFieldState(id,
+                      MainButtonShown(id, tables::collisionCount, tables::runCount) ? FieldEnabled
+                                                                                    : FieldHidden);
 }
 
 void Reselect()
@@ -122,7 +123,7 @@ void OnNewRun()
 {
   HideMainButtons();
   int ok = 0;
-  CallEditAndRunRuns(run::runCount + 1, ok);
+  CallEditAndRunRuns(tables::runCount + 1, ok);
   Reselect();
   if (ok == 1)
     RefillRunList();
@@ -131,25 +132,25 @@ void OnNewRun()
 //! Every run's list line anew (numbers follow their slots), and no run selected.
 void ReformatRunLines()
 {
-  for (int k = 1; k <= run::runCount; ++k) {
-    run::FormatRunListLine(k);
-    run::runSelection[k] = 0;
+  for (int k = 1; k <= tables::runCount; ++k) {
+    tables::FormatRunListLine(k);
+    tables::runSelection[k] = 0;
   }
 }
 
 void OnInsertRun()
 {
   output::ReadRunListSelection();
-  const int i = InsertRunPosition(run::runSelection, run::runCount);
+  const int i = InsertRunPosition(tables::runSelection, tables::runCount);
   // What a cancelled insertion gives back: the selection, and the slot past the list that the
   // insertion overwrites with the last run.
-  const std::vector<std::int32_t> selection(&run::runSelection[1],
-                                            &run::runSelection[1] + run::LoadedRunCount());
-  const int past_list = run::runCount + 1;
-  const auto past_list_slot = std::make_unique<run::RunSlotRecord>();
-  run::SaveRunSlot(past_list, *past_list_slot);
+  const std::vector<std::int32_t> selection(&tables::runSelection[1],
+                                            &tables::runSelection[1] + tables::LoadedRunCount());
+  const int past_list = tables::runCount + 1;
+  const auto past_list_slot = std::make_unique<tables::RunSlotRecord>();
+  tables::SaveRunSlot(past_list, *past_list_slot);
   // A full run table (or no run) opens no slot, and then there is nothing to edit.
-  if (!run::InsertRunSlot(i))
+  if (!tables::InsertRunSlot(i))
     return;
   NoteRunSlotInserted(i);
   HideMainButtons();
@@ -157,14 +158,14 @@ void OnInsertRun()
   CallEditAndRunRuns(i, ok);
   if (ok == 1) {
     ReformatRunLines();
-    run::runSelection[i] = 1;
+    tables::runSelection[i] = 1;
   } else {
     // Cancelled: nothing can execute the slot later, and a copy of its neighbour's results
     // must not pass for a run of its own. It goes again, as "Delete run" would remove it.
-    run::DeleteRunSlot(i);
+    tables::DeleteRunSlot(i);
     NoteRunSlotDeleted(i);
-    run::RestoreRunSlot(past_list, *past_list_slot);
-    std::copy(selection.begin(), selection.end(), &run::runSelection[1]);
+    tables::RestoreRunSlot(past_list, *past_list_slot);
+    std::copy(selection.begin(), selection.end(), &tables::runSelection[1]);
   }
   Reselect();
   RefillRunList();
@@ -173,9 +174,9 @@ void OnInsertRun()
 void OnDeleteRun()
 {
   output::ReadRunListSelection();
-  for (int k = run::runCount; k >= 1; --k)
-    if (run::runSelection[k] == 1) {
-      run::DeleteRunSlot(k);
+  for (int k = tables::runCount; k >= 1; --k)
+    if (tables::runSelection[k] == 1) {
+      tables::DeleteRunSlot(k);
       NoteRunSlotDeleted(k);
     }
   ReformatRunLines();
@@ -184,7 +185,7 @@ void OnDeleteRun()
 
 void OnClearRuns()
 {
-  run::runCount = 0;
+  tables::runCount = 0;
   RefillRunList();
 }
 
@@ -329,7 +330,7 @@ void ShowAboutBox()
 
 void RefillRunList()
 {
-  WDialogPutMenu(ID_RUN_LIST, &run::runListLines[1], run::runCount, &run::runSelection[1]);
+  WDialogPutMenu(ID_RUN_LIST, &tables::runListLines[1], tables::runCount, &tables::runSelection[1]);
 }
 
 void RefillCollisionList()
@@ -366,7 +367,7 @@ void MainWindowLoop()
         break;
     }
   }
-  settings::SaveSettings();
+  tables::SaveSettings();
 }
 
 } // namespace zolt::app

@@ -26,17 +26,19 @@ std::string ErrorText(double value, double error, int percent, bool magnitude)
 
 void ConditionRows(int r, std::vector<ResultsRow>& rows)
 {
-  for (int column = 1; column <= run::CONDITION_COUNT; ++column)
-    if (!run::parameterLabels[column].IsBlank())
+  for (int column = 1; column <= tables::CONDITION_COUNT; ++column)
+    if (!tables::parameterLabels[column].IsBlank())
       rows.push_back(
-        { run::parameterLabels[column].Trimmed(), run::runTable[r][column], false, {} });
+        { tables::parameterLabels[column].Trimmed(), tables::runTable[r][column], false, {} });
   const int species = tables::LoadedSpeciesCount();
   if (species < 2)
     return;
   for (int s = 1; s <= species; ++s) {
     const std::string name = tables::species[s].speciesName.Trimmed().substr(0, SPECIES_NAME_SHOWN);
-    rows.push_back(
-      { MOLE_FRACTION_PREFIX + name, run::runTable[r][run::MOLE_FRACTION_COLUMN + s], false, {} });
+    rows.push_back({ MOLE_FRACTION_PREFIX + name,
+                     tables::runTable[r][tables::MOLE_FRACTION_COLUMN + s],
+                     false,
+                     {} });
   }
 }
 
@@ -45,15 +47,15 @@ void TransportRows(int r,
                    int percent,
                    std::vector<ResultsRow>& rows)
 {
-  const double* results = run::resultTable[r];
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
+  const double* results = tables::resultTable[r];
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q) {
     if (rowFlags[q] != 1)
       continue;
     const double value = results[q];
-    rows.push_back({ run::resultLabels[q].Trimmed(),
+    rows.push_back({ tables::resultLabels[q].Trimmed(),
                      value,
                      true,
-                     ErrorText(value, results[q + run::ERROR_OFFSET], percent, true) });
+                     ErrorText(value, results[q + tables::ERROR_OFFSET], percent, true) });
   }
 }
 
@@ -61,7 +63,7 @@ void TransportRows(int r,
 //! level transitions, output labels).
 void RateRows(int r, bool inverse, int percent, std::vector<ResultsRow>& rows)
 {
-  const auto& table = inverse ? run::inverseRates : run::rateCoefficients;
+  const auto& table = inverse ? tables::inverseRates : tables::rateCoefficients;
   for (int p = 1; p <= tables::LoadedProcessCount(); ++p) {
     const tables::CollisionRecord& process = tables::collisions[p];
     if (process.collisionSelected <= 0 ||
@@ -84,8 +86,8 @@ bool Selected(const std::int32_t* selection, int k)
 
 void ComputeResultRowFlags(ResultRowFlags& rowFlags)
 {
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
-    rowFlags[q] = run::QuantityPresent(q);
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
+    rowFlags[q] = tables::QuantityPresent(q);
 }
 
 std::vector<ResultsRow> ResultsPageRows(int page,
@@ -115,7 +117,7 @@ std::vector<ResultsRow> ResultsPageRows(int page,
 
 int RunToShow(int r, const std::int32_t* selection, int runCount)
 {
-  if (r >= 1 && r <= run::MAX_RUNS && selection[r] != 0)
+  if (r >= 1 && r <= tables::MAX_RUNS && selection[r] != 0)
     return r;
   for (int k = 1; k <= runCount; ++k)
     if (Selected(selection, k))

@@ -42,7 +42,7 @@ struct ResultsRow
 };
 
 //! Which result quantities the transport page lists: rowFlags[q] for q = 1..60.
-using ResultRowFlags = std::int32_t[run::RESULT_QUANTITIES + 1];
+using ResultRowFlags = std::int32_t[tables::RESULT_QUANTITIES + 1];
 
 // ---- Functions ---------------------------------------------------------------------------
 

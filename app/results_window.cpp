@@ -101,13 +101,13 @@ void ShowResultsWindow()
   bool reread = true; // the selections changed: choose the run again
   for (;;) {
     if (reread) {
-      r = RunToShow(r, run::runSelection, run::runCount);
+      r = RunToShow(r, tables::runSelection, tables::runCount);
       WDialogSelect(RESULTS_DIALOG);
       KitEnableEvent(EventFieldChanged, 1);
       KitEnableEvent(EventFrameMouseDown, 1);
       reread = false;
     }
-    WindowTitle(run::runListLines[r].Trimmed());
+    WindowTitle(tables::runListLines[r].Trimmed());
     resultsPage = WDialogGetMenu(ID_PAGE_LIST);
     FillResultsGrid(resultsPage, r, rowFlags, resultsPercent);
     WDialogShow(MODELESS);
@@ -123,7 +123,7 @@ void ShowResultsWindow()
       output::ReadCollisionListSelection();
       reread = true;
     } else if (type == EventPushButton && IsNavigationButton(event.value1, step)) {
-      r = NavigateRun(step, r, run::runSelection, run::runCount);
+      r = NavigateRun(step, r, tables::runSelection, tables::runCount);
     } else if ((type == EventPushButton && event.value1 == ID_CLOSE_RESULTS) ||
                (type == EventCloseRequest && event.windowNumber == window)) {
       CloseResultsWindow(window);

@@ -83,7 +83,7 @@ void PutMixture()
 
 void ApplySeriesView()
 {
-  const bool single = settings::seriesProgression == SERIES_SINGLE;
+  const bool single = tables::seriesProgression == SERIES_SINGLE;
   ShowAll({ ID_SERIES_FIRST,
             ID_SERIES_LAST,
             ID_SERIES_COUNT,
@@ -122,7 +122,7 @@ void ZeroFieldsForSpatialGrowth()
 void FillMainPage(int index)
 {
   RunEditBuffer& b = runEditBuffer;
-  run::RunConditions& c = b.conditions;
+  tables::RunConditions& c = b.conditions;
   const bool electrons = SimulatingElectrons();
   WDialogSelect(PAGE_MAIN);
   WDialogPutDouble(ID_FIELD_N, c.electricFieldN);
@@ -166,15 +166,15 @@ void FillMainPage(int index)
     ShowAll({ ID_IONIZATION, ID_IONIZATION_CAPTION, ID_DENSITY, ID_DENSITY_CAPTION }, false);
   }
 
-  WDialogPutDouble(ID_SERIES_FIRST, settings::seriesFirstEN);
-  WDialogPutDouble(ID_SERIES_LAST, settings::seriesLastEN);
-  const bool inserted = index <= run::runCount;
+  WDialogPutDouble(ID_SERIES_FIRST, tables::seriesFirstEN);
+  WDialogPutDouble(ID_SERIES_LAST, tables::seriesLastEN);
+  const bool inserted = index <= tables::runCount;
   if (inserted) {
-    opening.progressionBefore = settings::seriesProgression;
-    settings::seriesProgression = SERIES_SINGLE;
+    opening.progressionBefore = tables::seriesProgression;
+    tables::seriesProgression = SERIES_SINGLE;
   }
-  WDialogPutInteger(ID_SERIES_COUNT, settings::seriesRunCount);
-  WDialogPutOption(ID_SERIES_PROGRESSION, settings::seriesProgression);
+  WDialogPutInteger(ID_SERIES_COUNT, tables::seriesRunCount);
+  WDialogPutOption(ID_SERIES_PROGRESSION, tables::seriesProgression);
   Show(ID_SERIES_PROGRESSION, !inserted);
 
   WGridRows(ID_MIXTURE, tables::speciesCount);
@@ -182,7 +182,7 @@ void FillMainPage(int index)
     WGridPutCellString(ID_MIXTURE, 1, s, tables::species[s].speciesName.Trimmed());
   PutMixture();
   ShowAll({ ID_MIXTURE, ID_MIXTURE_CAPTION, ID_SUM_ONE }, tables::speciesCount != 1);
-  WDialogPutCheckBox(ID_SUM_ONE, settings::mixtureSumCheck);
+  WDialogPutCheckBox(ID_SUM_ONE, tables::mixtureSumCheck);
   ApplySeriesView();
 }
 
@@ -234,7 +234,7 @@ struct SwitchControls
   int field;
   int box;
   double tickedValue;
-  double run::RunConditions::*value;
+  double tables::RunConditions::*value;
   std::initializer_list<int> shown; // the controls shown only while ticked
 };
 
@@ -256,7 +256,7 @@ void OnAcField(int source)
   OnSwitch({ ID_FREQUENCY,
              ID_AC_FIELD,
              AC_FIELD_TICKED,
-             &run::RunConditions::angularFrequencyN,
+             &tables::RunConditions::angularFrequencyN,
              { ID_FREQUENCY, ID_FREQUENCY_CAPTION } },
            source);
 }
@@ -266,7 +266,7 @@ void OnMagneticField(int source)
   OnSwitch({ ID_MAGNETIC,
              ID_MAGNETIC_FIELD,
              MAGNETIC_FIELD_TICKED,
-             &run::RunConditions::magneticFieldN,
+             &tables::RunConditions::magneticFieldN,
              { ID_MAGNETIC, ID_MAGNETIC_CAPTION, ID_ANGLE, ID_ANGLE_CAPTION } },
            source);
 }
@@ -276,7 +276,7 @@ void OnGasTemperature(int source)
   OnSwitch({ ID_TEMPERATURE,
              ID_GAS_TEMPERATURE,
              GAS_TEMPERATURE_TICKED,
-             &run::RunConditions::gasTemperature,
+             &tables::RunConditions::gasTemperature,
              { ID_TEMPERATURE, ID_TEMPERATURE_CAPTION } },
            source);
 }
@@ -286,7 +286,7 @@ void OnElectronCollisions(int source)
   OnSwitch({ ID_IONIZATION,
              ID_EE_COLLISIONS,
              IONIZATION_TICKED,
-             &run::RunConditions::ionizationDegree,
+             &tables::RunConditions::ionizationDegree,
              { ID_IONIZATION, ID_IONIZATION_CAPTION, ID_DENSITY, ID_DENSITY_CAPTION } },
            source);
 }
@@ -294,7 +294,7 @@ void OnElectronCollisions(int source)
 void OnSeriesProgression()
 {
   UsePage(PAGE_MAIN);
-  settings::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
+  tables::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
   ApplySeriesView();
   RestorePage();
 }
@@ -312,7 +312,7 @@ void OnMixtureGrid()
     shown[s] = fractions[s];
   }
   opening.mixtureEdited = ApplyMixtureEdit(
-    fractions, read, shown, n, opening.mixtureEdited, settings::mixtureSumCheck == 1);
+    fractions, read, shown, n, opening.mixtureEdited, tables::mixtureSumCheck == 1);
   PutMixture();
   RestorePage();
 }
@@ -320,8 +320,8 @@ void OnMixtureGrid()
 void OnSumCheck()
 {
   UsePage(PAGE_MAIN);
-  settings::mixtureSumCheck = WDialogGetCheckBox(ID_SUM_ONE);
-  if (settings::mixtureSumCheck == 1) {
+  tables::mixtureSumCheck = WDialogGetCheckBox(ID_SUM_ONE);
+  if (tables::mixtureSumCheck == 1) {
     BalanceWholeMixture(runEditBuffer.conditions.moleFraction, tables::speciesCount);
     PutMixture();
   }
@@ -490,7 +490,7 @@ void OnFieldChanged(int id)
 void ReadPagesBack()
 {
   RunEditBuffer& b = runEditBuffer;
-  run::RunConditions& c = b.conditions;
+  tables::RunConditions& c = b.conditions;
 
   WDialogSelect(PAGE_MAIN);
   c.electricFieldN = WDialogGetDouble(ID_FIELD_N);
@@ -502,10 +502,10 @@ void ReadPagesBack()
   c.electronDensity = WDialogGetDouble(ID_DENSITY);
   c.excitationTemperature =
     WDialogGetCheckBox(ID_SUPERELASTICS) == 1 && c.gasTemperature > 0 ? c.gasTemperature : 0.0;
-  settings::seriesFirstEN = WDialogGetDouble(ID_SERIES_FIRST);
-  settings::seriesLastEN = WDialogGetDouble(ID_SERIES_LAST);
-  settings::seriesRunCount = WDialogGetInteger(ID_SERIES_COUNT);
-  settings::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
+  tables::seriesFirstEN = WDialogGetDouble(ID_SERIES_FIRST);
+  tables::seriesLastEN = WDialogGetDouble(ID_SERIES_LAST);
+  tables::seriesRunCount = WDialogGetInteger(ID_SERIES_COUNT);
+  tables::seriesProgression = WDialogGetMenu(ID_SERIES_PROGRESSION);
   for (int s = 1; s <= tables::speciesCount; ++s)
     c.moleFraction[s] = WGridGetCellDouble(ID_MIXTURE, 2, s);
 
@@ -527,10 +527,10 @@ void ReadPagesBack()
   c.maximumEnergy = WDialogGetDouble(ID_MAXIMUM_ENERGY);
   c.randomGenerator = WDialogGetMenu(ID_GENERATOR);
 
-  settings::runControl[settings::RC_TARGET_ERROR_PERCENT] = std::abs(b.targetErrorPercent);
-  settings::runControl[settings::RC_RUN_TIME_LIMIT] = b.runTimeLimit;
-  settings::runControl[settings::RC_EXCEPT_DIFFUSION] = b.exceptDiffusion;
-  settings::runControl[settings::RC_DONT_STOP_SINGLE_RUNS] = b.dontStopSingleRuns;
+  tables::runControl[tables::RC_TARGET_ERROR_PERCENT] = std::abs(b.targetErrorPercent);
+  tables::runControl[tables::RC_RUN_TIME_LIMIT] = b.runTimeLimit;
+  tables::runControl[tables::RC_EXCEPT_DIFFUSION] = b.exceptDiffusion;
+  tables::runControl[tables::RC_DONT_STOP_SINGLE_RUNS] = b.dontStopSingleRuns;
 
   WDialogSelect(PAGE_DETAILS);
   b.elasticModel = WDialogGetMenu(ID_ELASTIC);
@@ -555,7 +555,7 @@ struct BoundCheck
 {
   std::string label;
   double value;
-  run::LowerBound bound;
+  tables::LowerBound bound;
   std::string_view reason;
 };
 
@@ -574,39 +574,39 @@ std::vector<BoundCheck> BoundChecks()
     if (series) {
       checks.push_back({ QuotedCaption(ID_FIRST_CAPTION) + " of " + field_n,
                          WDialogGetDouble(ID_SERIES_FIRST),
-                         run::BEAM_ENERGY_BOUND,
+                         tables::BEAM_ENERGY_BOUND,
                          beam });
       checks.push_back({ QuotedCaption(ID_LAST_CAPTION) + " of " + field_n,
                          WDialogGetDouble(ID_SERIES_LAST),
-                         run::BEAM_ENERGY_BOUND,
+                         tables::BEAM_ENERGY_BOUND,
                          beam });
     } else {
-      checks.push_back({ field_n, WDialogGetDouble(ID_FIELD_N), run::BEAM_ENERGY_BOUND, beam });
+      checks.push_back({ field_n, WDialogGetDouble(ID_FIELD_N), tables::BEAM_ENERGY_BOUND, beam });
     }
   }
   if (series)
     checks.push_back({ QuotedCaption(ID_COUNT_CAPTION),
                        double(WDialogGetTypedInteger(ID_SERIES_COUNT)),
-                       run::SERIES_RUN_COUNT_BOUND,
+                       tables::SERIES_RUN_COUNT_BOUND,
                        "it is the number of runs of the E/N series" });
   checks.push_back({ QuotedCaption(ID_TEMPERATURE_CAPTION),
                      WDialogGetDouble(ID_TEMPERATURE),
-                     *run::ColumnBound(run::COL_GAS_TEMPERATURE),
+                     *tables::ColumnBound(tables::COL_GAS_TEMPERATURE),
                      {} });
   for (int s = 1; s <= tables::speciesCount; ++s)
     checks.push_back({ QuotedCaption(ID_MIXTURE_CAPTION) + ": the fraction of " +
                          tables::species[s].speciesName.Trimmed(),
                        WGridGetCellDouble(ID_MIXTURE, 2, s),
-                       *run::ColumnBound(run::MOLE_FRACTION_COLUMN + s),
+                       *tables::ColumnBound(tables::MOLE_FRACTION_COLUMN + s),
                        {} });
   UsePage(PAGE_NUMERICS);
   checks.push_back({ QuotedCaption(ID_PARTICLES_CAPTION),
                      double(WDialogGetTypedInteger(ID_PARTICLES)),
-                     *run::ColumnBound(run::COL_PARTICLE_COUNT),
+                     *tables::ColumnBound(tables::COL_PARTICLE_COUNT),
                      {} });
   checks.push_back({ QuotedCaption(ID_RELAXATION_CAPTION),
                      WDialogGetDouble(ID_RELAXATION_MULTIPLIER),
-                     *run::ColumnBound(run::COL_RELAXATION_MULTIPLIER),
+                     *tables::ColumnBound(tables::COL_RELAXATION_MULTIPLIER),
                      {} });
   RestorePage();
   return checks;
@@ -689,8 +689,8 @@ bool RunDialog(int index)
   }
   ReadPagesBack();
   // An inserted slot shows "Single" without the series list; Cancel leaves the series as it was.
-  if (!confirmed && opening.index <= run::runCount)
-    settings::seriesProgression = opening.progressionBefore;
+  if (!confirmed && opening.index <= tables::runCount)
+    tables::seriesProgression = opening.progressionBefore;
   WindowCloseChild(opening.window);
   return confirmed;
 }
@@ -704,17 +704,17 @@ StopTargets TargetsOfBuffer()
 
 void ClearRunSelection()
 {
-  for (int k = 1; k <= run::runCount; ++k)
-    run::runSelection[k] = 0;
+  for (int k = 1; k <= tables::runCount; ++k)
+    tables::runSelection[k] = 0;
 }
 
 void CreateAndRunNewRuns(int index)
 {
   RunEditBuffer& b = runEditBuffer;
-  const int progression = settings::seriesProgression;
-  const int n = NewRunCount(index, progression, settings::seriesRunCount);
+  const int progression = tables::seriesProgression;
+  const int n = NewRunCount(index, progression, tables::seriesRunCount);
   const std::string problem =
-    SeriesProblem(progression, n, settings::seriesFirstEN, settings::seriesLastEN);
+    SeriesProblem(progression, n, tables::seriesFirstEN, tables::seriesLastEN);
   if (!problem.empty()) {
     WMessageBox(0, 0, 1, problem, text::WARNING_TITLE);
     return;
@@ -726,27 +726,27 @@ void CreateAndRunNewRuns(int index)
   for (int k = 1; k <= n; ++k) {
     const int slot = index + k - 1;
     b.conditions.electricFieldN =
-      SeriesFieldN(progression, k, n, settings::seriesFirstEN, settings::seriesLastEN, single);
-    run::PutRunConditions(slot, b.conditions);
-    run::runSelection[slot] = 1;
+      SeriesFieldN(progression, k, n, tables::seriesFirstEN, tables::seriesLastEN, single);
+    tables::PutRunConditions(slot, b.conditions);
+    tables::runSelection[slot] = 1;
   }
   ExecuteRunBatch({ index + n - 1, n, n == 1 && b.dontStopSingleRuns == 1, 1 }, TargetsOfBuffer());
 }
 
 void CreateAndRunInsertedRun(int index)
 {
-  run::PutRunConditions(index, runEditBuffer.conditions);
+  tables::PutRunConditions(index, runEditBuffer.conditions);
   ClearRunSelection();
-  run::runSelection[index] = 1;
-  ExecuteRunBatch({ run::runCount, 1, runEditBuffer.dontStopSingleRuns == 1, 1 },
+  tables::runSelection[index] = 1;
+  ExecuteRunBatch({ tables::runCount, 1, runEditBuffer.dontStopSingleRuns == 1, 1 },
                   TargetsOfBuffer());
 }
 
 void ResumeLastRun()
 {
   ClearRunSelection();
-  run::runSelection[lastExecutedRun] = 1;
-  ExecuteRunBatch({ run::runCount, 1, true, 0 }, TargetsOfBuffer());
+  tables::runSelection[lastExecutedRun] = 1;
+  ExecuteRunBatch({ tables::runCount, 1, true, 0 }, TargetsOfBuffer());
 }
 
 } // namespace
@@ -765,20 +765,19 @@ int TemplateRun(int index, int runCount)
 
 void LoadRunEditBuffer(RunEditBuffer& b, int index)
 {
-  if (bufferLoaded == 0 || run::runCount > 0) {
+  if (bufferLoaded == 0 || tables::runCount > 0) {
     bufferLoaded = 1;
-    run::GetRunConditions(TemplateRun(index, run::runCount), b.conditions);
+    tables::GetRunConditions(TemplateRun(index, tables::runCount), b.conditions);
     b.elasticModel = b.conditions.angularScatteringModel / 10;
     b.inelasticModel = b.conditions.angularScatteringModel % 10;
     b.alignmentItem = b.conditions.alignTWithB + 1;
-    b.targetErrorPercent = settings::runControl[settings::RC_TARGET_ERROR_PERCENT];
-    b.runTimeLimit = settings::runControl[settings::RC_RUN_TIME_LIMIT];
-    b.exceptDiffusion =
-      static_cast<std::int32_t>(settings::runControl[settings::RC_EXCEPT_DIFFUSION]);
+    b.targetErrorPercent = tables::runControl[tables::RC_TARGET_ERROR_PERCENT];
+    b.runTimeLimit = tables::runControl[tables::RC_RUN_TIME_LIMIT];
+    b.exceptDiffusion = static_cast<std::int32_t>(tables::runControl[tables::RC_EXCEPT_DIFFUSION]);
     b.dontStopSingleRuns =
-      static_cast<std::int32_t>(settings::runControl[settings::RC_DONT_STOP_SINGLE_RUNS]);
+      static_cast<std::int32_t>(tables::runControl[tables::RC_DONT_STOP_SINGLE_RUNS]);
   }
-  if (run::runCount == 0)
+  if (tables::runCount == 0)
     for (int s = 1; s <= tables::MAX_SPECIES; ++s)
       b.conditions.moleFraction[s] = s == 1 ? 1.0 : 0.0;
   if (SimulatingElectrons() && b.elasticModel == 3) {
@@ -892,7 +891,7 @@ std::string SeriesProblem(int progression, int n, double first, double last)
 
 std::string BoundProblem(std::string_view label,
                          double value,
-                         const run::LowerBound& bound,
+                         const tables::LowerBound& bound,
                          std::string_view reason)
 {
   if (bound.Admits(value))
@@ -915,9 +914,9 @@ bool BeamProcessLoaded()
 
 std::string ScreeningProblem(int elasticModel, double screeningEnergy)
 {
-  if (elasticModel == 2 && !run::CoulombScreeningUsable(screeningEnergy))
+  if (elasticModel == 2 && !tables::CoulombScreeningUsable(screeningEnergy))
     return "Screening energy (eV) must be at least " +
-           text::FormatRealTrimmed(run::MIN_SCREENING_ENERGY_EV, "ES8.1") +
+           text::FormatRealTrimmed(tables::MIN_SCREENING_ENERGY_EV, "ES8.1") +
            " in magnitude with the elastic scattering \"Elastic Coulomb / Born\": with less "
            "screening its cross section is too large for finite results.";
   return {};
@@ -925,7 +924,7 @@ std::string ScreeningProblem(int elasticModel, double screeningEnergy)
 
 bool IsCoulombUnblockValue(int particles)
 {
-  return particles == settings::coulombUnblockValue;
+  return particles == tables::coulombUnblockValue;
 }
 
 // ---- Dialog and hand-over --------------------------------------------------------------------
@@ -935,18 +934,18 @@ void EditAndRunRuns(int index, int& ok)
   ok = 0;
   if (index < 0) {
     // The last executed run follows its slot; a run deleted or cleared away is not resumed.
-    if (lastExecutedRun < 1 || lastExecutedRun > run::runCount)
+    if (lastExecutedRun < 1 || lastExecutedRun > tables::runCount)
       return;
     ok = 1;
     ResumeLastRun();
     return;
   }
-  if (index == 0 || index > run::MAX_RUNS)
+  if (index == 0 || index > tables::MAX_RUNS)
     return;
   if (!RunDialog(index))
     return;
   ok = 1;
-  if (index > run::runCount)
+  if (index > tables::runCount)
     CreateAndRunNewRuns(index);
   else
     CreateAndRunInsertedRun(index);

@@ -116,7 +116,7 @@ constexpr const char* UNBLOCK_LINE = "Unblock Coulomb collisions";
 //! The dialog's working copy of one run, kept between openings.
 struct RunEditBuffer
 {
-  run::RunConditions conditions{}; //!< angularScatteringModel and alignTWithB are set at closing
+  tables::RunConditions conditions{}; //!< angularScatteringModel and alignTWithB are set at closing
   std::int32_t elasticModel = 0;   //!< angularScatteringModel div 10
   std::int32_t inelasticModel = 0; //!< angularScatteringModel mod 10
   std::int32_t alignmentItem = 0;  //!< alignTWithB + 1
@@ -203,14 +203,14 @@ std::string SeriesProblem(int progression, int n, double first, double last);
 //! `bound` makes no meaningful run. `reason` (may be empty) says what the field means.
 std::string BoundProblem(std::string_view label,
                          double value,
-                         const run::LowerBound& bound,
+                         const tables::LowerBound& bound,
                          std::string_view reason = {});
 //! True when a beam process is loaded: E/N is then the beam injection energy [eV].
 bool BeamProcessLoaded();
 
 //! Why OK cannot make a run of the page-106 models (empty when it can): screened-Coulomb
 //! elastic scattering ("Elastic Coulomb / Born") needs a screening energy of at least
-//! run::MIN_SCREENING_ENERGY_EV in magnitude.
+//! tables::MIN_SCREENING_ENERGY_EV in magnitude.
 std::string ScreeningProblem(int elasticModel, double screeningEnergy);
 
 //! True when `particles` is the access value of the hidden mode.

@@ -96,11 +96,11 @@ int NowMs()
 
 double LargestOf(int run, const int* quantities, int count)
 {
-  const double* row = run::resultTable[run];
-  double largest = RelativeError(row[quantities[0]], row[quantities[0] + run::ERROR_OFFSET]);
+  const double* row = tables::resultTable[run];
+  double largest = RelativeError(row[quantities[0]], row[quantities[0] + tables::ERROR_OFFSET]);
   for (int k = 1; k < count; ++k)
-    largest =
-      std::max(largest, RelativeError(row[quantities[k]], row[quantities[k] + run::ERROR_OFFSET]));
+    largest = std::max(
+      largest, RelativeError(row[quantities[k]], row[quantities[k] + tables::ERROR_OFFSET]));
   return largest;
 }
 
@@ -130,7 +130,7 @@ bool ExecuteRun(int i, BatchState& b)
   const int run_start = NowMs();
   RunProgress p;
   bool stopped = false;
-  const double* row = run::resultTable[i];
+  const double* row = tables::resultTable[i];
   const bool clock = ClockCounts(b.batch.hold, b.targets.runTimeLimit);
   // The run-time limit ends the chunk that reaches it, and then the run by [3].
   const engine::SteadyTime deadline = clock && b.targets.runTimeLimit > 0
@@ -139,11 +139,11 @@ bool ExecuteRun(int i, BatchState& b)
   for (;;) {
     CallChunk(i, mode, deadline);
     mode = 0;
-    WDialogPutDouble(ID_ENERGY_VALUE, row[run::RQ_MEAN_ENERGY]);
-    WDialogPutDouble(ID_ENERGY_ERROR, row[run::RQ_MEAN_ENERGY + run::ERROR_OFFSET]);
-    WDialogPutDouble(ID_POWER_VALUE, row[run::RQ_POWER_RESIDUE]);
-    WDialogPutDouble(ID_POWER_ERROR, row[run::RQ_POWER_RESIDUE + run::ERROR_OFFSET]);
-    WDialogPutDouble(ID_FIELD_VALUE, run::runTable[i][run::COL_ELECTRIC_FIELD_N]);
+    WDialogPutDouble(ID_ENERGY_VALUE, row[tables::RQ_MEAN_ENERGY]);
+    WDialogPutDouble(ID_ENERGY_ERROR, row[tables::RQ_MEAN_ENERGY + tables::ERROR_OFFSET]);
+    WDialogPutDouble(ID_POWER_VALUE, row[tables::RQ_POWER_RESIDUE]);
+    WDialogPutDouble(ID_POWER_ERROR, row[tables::RQ_POWER_RESIDUE + tables::ERROR_OFFSET]);
+    WDialogPutDouble(ID_FIELD_VALUE, tables::runTable[i][tables::COL_ELECTRIC_FIELD_N]);
 
     const LargestErrors e = LargestRelativeErrors(i);
     WDialogPutDouble(ID_LARGEST_ERROR, 100.0 * e.a);
@@ -156,7 +156,7 @@ bool ExecuteRun(int i, BatchState& b)
       run_elapsed = ElapsedMs(now, run_start);
       batch_elapsed = ElapsedMs(now, b.startMs);
     }
-    UpdateProgress(p, b.targets, row[run::RQ_RELAXATION_TIME_COUNT], clock, run_elapsed);
+    UpdateProgress(p, b.targets, row[tables::RQ_RELAXATION_TIME_COUNT], clock, run_elapsed);
     WDialogPutProgressBar(ID_RUN_PROGRESS, RunBarValue(p.progress));
     if (clock)
       WDialogPutString(ID_TIME_REMAINING,
@@ -177,12 +177,12 @@ bool ExecuteRun(int i, BatchState& b)
       break;
   }
 
-  run::resultTable[i][run::RQ_RUN_TIME] = RunTimeSeconds(ElapsedMs(NowMs(), run_start));
-  run::FormatRunListLine(i);
-  run::runCount = std::max(run::runCount, i);
+  tables::resultTable[i][tables::RQ_RUN_TIME] = RunTimeSeconds(ElapsedMs(NowMs(), run_start));
+  tables::FormatRunListLine(i);
+  tables::runCount = std::max(tables::runCount, i);
   if (stopped)
     return false;
-  WDialogPutMenu(ID_RUN_LIST, &run::runListLines[1], i, &run::runSelection[1]);
+  WDialogPutMenu(ID_RUN_LIST, &tables::runListLines[1], i, &tables::runSelection[1]);
   return true;
 }
 
@@ -301,9 +301,9 @@ void ExecuteRunBatch(const RunBatch& batch, const StopTargets& targets)
   WDialogShow(1);
 
   BatchState b{ batch, targets, NowMs(), 0 };
-  const int limit = std::min(batch.scanLimit, run::MAX_RUNS);
+  const int limit = std::min(batch.scanLimit, tables::MAX_RUNS);
   for (int i = 1; i <= limit; ++i)
-    if (run::runSelection[i] == 1 && !ExecuteRun(i, b))
+    if (tables::runSelection[i] == 1 && !ExecuteRun(i, b))
       break;
   ShowRunningPanel(0);
 }

@@ -48,8 +48,8 @@ private:
 void FillTables(int runs)
 {
   Values v;
-  run::InitParameterLabels();
-  run::InitResultLabels();
+  tables::InitParameterLabels();
+  tables::InitResultLabels();
   tables::particleMass = tables::ELECTRON_MASS_KG;
   tables::speciesCount = tables::MAX_SPECIES;
   for (int s = 1; s <= tables::MAX_SPECIES; ++s) {
@@ -73,30 +73,30 @@ void FillTables(int runs)
     c.collisionOutputLabel.Assign(head.append("Species1    11.55 eV   {3}"));
     c.collisionSelected = 1;
   }
-  run::runCount = runs;
+  tables::runCount = runs;
   for (int i = 1; i <= runs; ++i) {
-    for (int j = 1; j <= run::RUN_COLUMNS; ++j)
-      run::runTable[i][j] = j == run::COL_ELECTRIC_FIELD_N ? i : v.Next();
-    run::runTable[i][run::COL_VELOCITY_INTERVALS] = run::EDF_BINS;
-    for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-      run::resultTable[i][q] = v.Next();
-    run::resultTable[i][run::RQ_STATUS] = 0;
+    for (int j = 1; j <= tables::RUN_COLUMNS; ++j)
+      tables::runTable[i][j] = j == tables::COL_ELECTRIC_FIELD_N ? i : v.Next();
+    tables::runTable[i][tables::COL_VELOCITY_INTERVALS] = tables::EDF_BINS;
+    for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+      tables::resultTable[i][q] = v.Next();
+    tables::resultTable[i][tables::RQ_STATUS] = 0;
     for (int p = 1; p <= tables::MAX_PROCESSES; ++p)
       for (int c = 1; c <= 2; ++c) {
-        run::rateCoefficients[i][p][c] = v.Next();
-        run::inverseRates[i][p][c] = v.Next();
+        tables::rateCoefficients[i][p][c] = v.Next();
+        tables::inverseRates[i][p][c] = v.Next();
       }
     for (int s = 1; s <= tables::MAX_SPECIES; ++s)
       for (int c = 1; c <= 2; ++c)
-        run::energyLoss[i][s][c] = v.Next();
-    for (int k = 1; k <= run::EDF_BINS; ++k)
-      for (int c = 1; c <= run::EDF_COMPONENTS; ++c)
-        run::edfTable[i][k][c] = v.Next();
-    for (int k = 1; k <= run::VDF_BINS; ++k)
-      for (int c = 1; c <= run::VDF_COMPONENTS; ++c)
-        run::vdfTable[i][k][c] = v.Next();
-    run::FormatRunListLine(i);
-    run::runSelection[i] = 1;
+        tables::energyLoss[i][s][c] = v.Next();
+    for (int k = 1; k <= tables::EDF_BINS; ++k)
+      for (int c = 1; c <= tables::EDF_COMPONENTS; ++c)
+        tables::edfTable[i][k][c] = v.Next();
+    for (int k = 1; k <= tables::VDF_BINS; ++k)
+      for (int c = 1; c <= tables::VDF_COMPONENTS; ++c)
+        tables::vdfTable[i][k][c] = v.Next();
+    tables::FormatRunListLine(i);
+    tables::runSelection[i] = 1;
   }
 }
 
@@ -114,13 +114,13 @@ int main(int argc, char** argv)
     }
     options[argv[i] + 2] = argv[i + 1];
   }
-  const int runs = std::clamp(std::atoi(options["runs"].c_str()), 1, run::MAX_RUNS);
+  const int runs = std::clamp(std::atoi(options["runs"].c_str()), 1, tables::MAX_RUNS);
   FillTables(runs);
 
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 1;
-  settings::saveDistributions = settings::saveErrors = 1;
-  settings::saveSelectedOnly = 0;
-  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 1;
+  tables::saveDistributions = tables::saveErrors = 1;
+  tables::saveSelectedOnly = 0;
+  tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 1;
   output::inverseRatesWanted = 1;
 
   std::stringstream layouts(options["layouts"]);
@@ -129,8 +129,8 @@ int main(int argc, char** argv)
     const std::filesystem::path path =
       std::filesystem::path(options["dir"]) /
       ("output_layout" + item + "_" + std::to_string(runs) + ".dat");
-    settings::outputFormat = layout;
-    settings::outputFileName.Assign(path.string());
+    tables::outputFormat = layout;
+    tables::outputFileName.Assign(path.string());
     const auto start = std::chrono::steady_clock::now();
     std::string reason;
     if (!output::WriteOutputFile(&reason)) {

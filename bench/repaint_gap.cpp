@@ -111,7 +111,7 @@ std::pair<double, double> MaxAndP99(const std::vector<double>& gaps)
 
 void LoadGas(const std::string& file, const std::string& name)
 {
-  settings::crossSectionFileName.Assign(file);
+  tables::crossSectionFileName.Assign(file);
   collisions::SpeciesList& list = collisions::speciesList;
   collisions::ScanSpeciesList(list);
   for (int k = 1; k <= list.listCount; ++k)
@@ -141,16 +141,16 @@ int main(int argc, char** argv)
 #if defined(__SSE__) || defined(__x86_64__)
   _mm_setcsr(_mm_getcsr() | 0x8040u);
 #endif
-  settings::SetDefaultSettings();
-  run::InitResultLabels();
-  run::InitParameterLabels();
+  tables::SetDefaultSettings();
+  tables::InitResultLabels();
+  tables::InitParameterLabels();
   tables::particleCharge = -1;
   LoadGas(file, species);
   engine::SeedStandardUniform(engine::programRandom, 12345, 67890);
-  run::runTable[1][run::COL_PARTICLE_COUNT] = particles;
-  run::runTable[1][run::MOLE_FRACTION_COLUMN + 1] = 1.0;
-  run::runCount = 0;
-  run::runSelection[1] = 1;
+  tables::runTable[1][tables::COL_PARTICLE_COUNT] = particles;
+  tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 1] = 1.0;
+  tables::runCount = 0;
+  tables::runSelection[1] = 1;
 
   kit::KitInitialise();
   kit::WindowOpen(app::ROOT_WINDOW_FLAGS,

@@ -65,8 +65,8 @@ private:
 
 void FillTables()
 {
-  run::InitParameterLabels();
-  run::InitResultLabels();
+  tables::InitParameterLabels();
+  tables::InitResultLabels();
   tables::speciesCount = 2;
   tables::species[1].speciesName.Assign("Ar");
   tables::species[2].speciesName.Assign("N2");
@@ -78,16 +78,16 @@ void FillTables()
     process.collisionOutputLabel.Assign("N2 Exc" + std::to_string(p));
     process.collisionSelected = 1;
   }
-  run::runCount = 2;
+  tables::runCount = 2;
   for (int k = 1; k <= 2; ++k) {
-    run::runSelection[k] = 1;
-    for (int column = 1; column <= run::RUN_COLUMNS; ++column)
-      run::runTable[k][column] = 1.5 * k + column;
-    for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-      run::resultTable[k][q] = 1e-3 * k * q;
+    tables::runSelection[k] = 1;
+    for (int column = 1; column <= tables::RUN_COLUMNS; ++column)
+      tables::runTable[k][column] = 1.5 * k + column;
+    for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+      tables::resultTable[k][q] = 1e-3 * k * q;
     for (int p = 1; p <= tables::MAX_PROCESSES; ++p) {
-      run::rateCoefficients[k][p][1] = 1e-15 * k * p;
-      run::rateCoefficients[k][p][2] = 1e-18 * k * p;
+      tables::rateCoefficients[k][p][1] = 1e-15 * k * p;
+      tables::rateCoefficients[k][p][2] = 1e-18 * k * p;
     }
   }
 }

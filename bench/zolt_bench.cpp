@@ -95,7 +95,7 @@ bool ParseInteger(const std::string& text, long long& value)
 void CheckOptions(std::map<std::string, std::string>& options)
 {
   for (const char* name : { "file", "save" })
-    if (options.count(name) && !settings::FileNameFits(options[name]))
+    if (options.count(name) && !tables::FileNameFits(options[name]))
       Usage(("--" + std::string(name) + ": the file name is longer than " +
              std::to_string(tables::PATH_LENGTH) + " bytes, the most a file name can hold")
               .c_str());
@@ -113,16 +113,16 @@ void CheckOptions(std::map<std::string, std::string>& options)
 //! Saves run 1 with every section (failed or not) into `fileName` in layout `layout`.
 void SaveRun(const std::string& fileName, int layout)
 {
-  run::FormatRunListLine(1);
-  run::runSelection[1] = 1;
+  tables::FormatRunListLine(1);
+  tables::runSelection[1] = 1;
   for (int p = 1; p <= tables::collisionCount; ++p)
     tables::collisions[p].collisionSelected = 1;
-  run::InitParameterLabels();
-  settings::outputFileName.Assign(fileName);
-  settings::outputFormat = layout;
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 1;
-  settings::saveDistributions = settings::saveErrors = settings::saveSelectedOnly = 1;
-  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+  tables::InitParameterLabels();
+  tables::outputFileName.Assign(fileName);
+  tables::outputFormat = layout;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 1;
+  tables::saveDistributions = tables::saveErrors = tables::saveSelectedOnly = 1;
+  tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 1;
   output::inverseRatesWanted = 1;
   const auto start = std::chrono::steady_clock::now();
   std::string reason;
@@ -157,15 +157,17 @@ std::uint64_t DigestOfBits(const double* values, std::size_t count)
 void PrintFullResults()
 {
   for (int p = 1; p <= tables::collisionCount; ++p)
-    std::printf(
-      "inverse C%d = %.17g %.17g\n", p, run::inverseRates[1][p][1], run::inverseRates[1][p][2]);
+    std::printf("inverse C%d = %.17g %.17g\n",
+                p,
+                tables::inverseRates[1][p][1],
+                tables::inverseRates[1][p][2]);
   for (int s = 1; s <= tables::speciesCount; ++s)
     std::printf("energy loss %s = %.17g %.17g\n",
                 tables::species[s].speciesName.Trimmed().c_str(),
-                run::energyLoss[1][s][1],
-                run::energyLoss[1][s][2]);
-  const auto& edf = run::edfTable[1];
-  const auto& vdf = run::vdfTable[1];
+                tables::energyLoss[1][s][1],
+                tables::energyLoss[1][s][2]);
+  const auto& edf = tables::edfTable[1];
+  const auto& vdf = tables::vdfTable[1];
   std::printf(
     "edf_digest = %016llx\n",
     static_cast<unsigned long long>(DigestOfBits(&edf[0][0], sizeof edf / sizeof(double))));
@@ -203,8 +205,8 @@ int main(int argc, char** argv)
     Usage("--file and --species are required");
   CheckOptions(options);
 
-  settings::SetDefaultSettings();
-  settings::crossSectionFileName.Assign(options["file"]);
+  tables::SetDefaultSettings();
+  tables::crossSectionFileName.Assign(options["file"]);
   collisions::SpeciesList& list = collisions::speciesList;
   collisions::ScanSpeciesList(list);
   const std::vector<std::string> wanted = SplitList(options["species"]);
@@ -224,8 +226,8 @@ int main(int argc, char** argv)
   if (tables::speciesCount != int(wanted.size()))
     Usage("the species did not load");
 
-  run::RunConditions c{};
-  run::GetRunConditions(1, c);
+  tables::RunConditions c{};
+  tables::GetRunConditions(1, c);
   auto number = [&](const char* name, double fallback) {
     return options.count(name) ? std::atof(options[name].c_str()) : fallback;
   };
@@ -256,9 +258,9 @@ int main(int argc, char** argv)
   for (int s = 1; s <= tables::speciesCount; ++s)
     c.moleFraction[s] =
       s <= int(fractions.size()) ? std::atof(fractions[s - 1].c_str()) : (s == 1 ? 1.0 : 0.0);
-  run::runCount = 1;
-  run::PutRunConditions(1, c);
-  run::InitResultLabels();
+  tables::runCount = 1;
+  tables::PutRunConditions(1, c);
+  tables::InitResultLabels();
 
   long long seed = 12345;
   if (options.count("seed"))
@@ -309,29 +311,29 @@ int main(int argc, char** argv)
   const int digits = integer("digits", 0);
   const int valueDigits = digits > 0 ? digits : 6;
   const int errorDigits = digits > 0 ? digits : 3;
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
-    if (run::resultLabels[q].IsBlank())
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q) {
+    if (tables::resultLabels[q].IsBlank())
       continue;
     std::printf("%s = %.*g %.*g\n",
-                run::resultLabels[q].Trimmed().c_str(),
+                tables::resultLabels[q].Trimmed().c_str(),
                 valueDigits,
-                run::resultTable[1][q],
+                tables::resultTable[1][q],
                 errorDigits,
-                run::resultTable[1][q + run::ERROR_OFFSET]);
+                tables::resultTable[1][q + tables::ERROR_OFFSET]);
   }
   for (int p = 1; p <= tables::collisionCount; ++p)
     std::printf("%s = %.*g %.*g\n",
                 tables::collisions[p].collisionLabel.Trimmed().c_str(),
                 valueDigits,
-                run::rateCoefficients[1][p][1],
+                tables::rateCoefficients[1][p][1],
                 errorDigits,
-                run::rateCoefficients[1][p][2]);
+                tables::rateCoefficients[1][p][2]);
   if (digits >= 17)
     PrintFullResults();
   const auto events = engine::engineState.step.gasEventCount;
   if (engine::ChunkStopRequested())
     std::printf("stopped_after_chunks = %d\n", chunksRun);
-  std::printf("status = %d\n", int(run::resultTable[1][run::RQ_STATUS]));
+  std::printf("status = %d\n", int(tables::resultTable[1][tables::RQ_STATUS]));
   std::printf("gas_events = %lld\n", static_cast<long long>(events));
   std::printf("seconds = %.3f\n", seconds);
   std::printf("ns_per_event = %.2f\n", events > 0 ? seconds * 1e9 / double(events) : 0.0);

@@ -109,7 +109,7 @@ private:
 
 std::int32_t SpeciesReading::Run()
 {
-  const std::string file_name(settings::crossSectionFileName.Trimmed());
+  const std::string file_name(tables::crossSectionFileName.Trimmed());
   if (file_.Open(file_name) != OpenStatus::opened)
     return LOAD_CANNOT_OPEN;
 

@@ -30,7 +30,7 @@ inline bool IsTooManyPointsCode(std::int32_t code)
 // ---- Functions ---------------------------------------------------------------------------
 
 //! Reads every block of species `speciesName` (as written in the file; compared without
-//! regard to letter case) from the file named by settings::crossSectionFileName into
+//! regard to letter case) from the file named by tables::crossSectionFileName into
 //! process slots collisionCount + 1, ... and species slot `speciesIndex` (1..20), whose name
 //! and count the caller has already set. Completes each table, records notes, takes the
 //! particle's mass and charge from mass blocks and, on success, builds the species'

@@ -39,9 +39,9 @@ void RefillList()
 //! message, and the previous name stays (false).
 bool TakeFileName(const std::string& name)
 {
-  if (settings::AssignFileName(settings::crossSectionFileName, name))
+  if (tables::AssignFileName(tables::crossSectionFileName, name))
     return true;
-  WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+  WMessageBox(0, 0, 1, tables::FileNameTooLongText(), text::ERROR_TITLE);
   return false;
 }
 
@@ -52,15 +52,15 @@ bool TakeFileNameFromField()
 
 void OnBrowse()
 {
-  std::string name = settings::crossSectionFileName.Trimmed();
+  std::string name = tables::crossSectionFileName.Trimmed();
   if (WSelectFile(CROSS_SECTION_FILE_FILTER, 0, name, CROSS_SECTION_FILE_TITLE)) {
     if (!TakeFileName(name))
       return; // nothing chosen is read; the field keeps what it showed
-  } else if (!settings::FileNameFits(WDialogGetString(ID_FILE_NAME))) {
+  } else if (!tables::FileNameFits(WDialogGetString(ID_FILE_NAME))) {
     // The field shows a name too long to keep, and is about to show the kept one instead.
-    WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+    WMessageBox(0, 0, 1, tables::FileNameTooLongText(), text::ERROR_TITLE);
   }
-  WDialogPutString(ID_FILE_NAME, settings::crossSectionFileName);
+  WDialogPutString(ID_FILE_NAME, tables::crossSectionFileName);
   RefillList();
 }
 
@@ -77,10 +77,10 @@ bool RunDialogWindow()
 
   WDialogFieldState(ID_EXTRAPOLATE, FieldHidden);
   WDialogFieldState(ID_READ_OK, FieldEnabled);
-  WDialogPutString(ID_FILE_NAME, settings::crossSectionFileName);
+  WDialogPutString(ID_FILE_NAME, tables::crossSectionFileName);
   RefillList();
   WDialogPutOption(ID_SPECIES_LIST, 1);
-  WDialogPutCheckBox(ID_EXTRAPOLATE, settings::extrapolateCrossSections);
+  WDialogPutCheckBox(ID_EXTRAPOLATE, tables::extrapolateCrossSections);
   WDialogShow(3);
   KitEnableEvent(EventFieldChanged, 1);
 
@@ -98,7 +98,7 @@ bool RunDialogWindow()
       } else if (event.value1 == ID_READ_CANCEL) {
         // The name is kept either way; one too long to keep is let go without a message, since
         // Cancel reads nothing under it.
-        settings::AssignFileName(settings::crossSectionFileName, WDialogGetString(ID_FILE_NAME));
+        tables::AssignFileName(tables::crossSectionFileName, WDialogGetString(ID_FILE_NAME));
         break;
       } else if (event.value1 == ID_READ_OK) {
         // A refused name keeps the dialog open (the field keeps the long name, for a
@@ -112,7 +112,7 @@ bool RunDialogWindow()
   }
 
   KitEnableEvent(EventFieldChanged, 0);
-  settings::extrapolateCrossSections = WDialogGetCheckBox(ID_EXTRAPOLATE);
+  tables::extrapolateCrossSections = WDialogGetCheckBox(ID_EXTRAPOLATE);
   WDialogGetMenu(ID_SPECIES_LIST,
                  std::span<std::int32_t>(&speciesList.listSelection[1],
                                          static_cast<std::size_t>(speciesList.listCount)));

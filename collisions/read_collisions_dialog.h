@@ -16,11 +16,11 @@ enum ReadCollisionsControl : int
   ID_READ_OK = 1,
   ID_READ_CANCEL = 2,
   ID_FILE_NAME_CAPTION = 1018,
-  ID_FILE_NAME = 1038, //!< settings::crossSectionFileName
+  ID_FILE_NAME = 1038, //!< tables::crossSectionFileName
   ID_SPECIES_CAPTION = 1017,
   ID_SPECIES_LIST = 1053, //!< speciesList texts and selection
   ID_BROWSE = 1063,
-  ID_EXTRAPOLATE = 1036, //!< settings::extrapolateCrossSections; always hidden
+  ID_EXTRAPOLATE = 1036, //!< tables::extrapolateCrossSections; always hidden
 };
 
 // ---- Functions ---------------------------------------------------------------------------

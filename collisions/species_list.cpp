@@ -148,7 +148,7 @@ std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list)
 {
   std::vector<DialogMessage> messages;
   RecordFile file;
-  switch (file.Open(settings::crossSectionFileName.Trimmed())) {
+  switch (file.Open(tables::crossSectionFileName.Trimmed())) {
     case OpenStatus::no_file:
       EmptyList(list);
       break;
@@ -179,10 +179,10 @@ std::vector<DialogMessage> ScanSpeciesList(SpeciesList& list)
 
 std::string BeginReadCollisions(SpeciesList& list)
 {
-  settings::fileFormatFlag = 0;
-  settings::extrapolateCrossSections = 1;
+  tables::fileFormatFlag = 0;
+  tables::extrapolateCrossSections = 1;
   list.massesBlockFound = 0;
-  return settings::crossSectionFileName.Trimmed();
+  return tables::crossSectionFileName.Trimmed();
 }
 
 std::vector<DialogMessage> RefillSpeciesList(SpeciesList& list)
@@ -195,7 +195,7 @@ std::vector<DialogMessage> RefillSpeciesList(SpeciesList& list)
 
 void ForgetSourceLinesOnNewFile(std::string_view fileNameAtOpening)
 {
-  if (settings::crossSectionFileName.Trimmed() == fileNameAtOpening)
+  if (tables::crossSectionFileName.Trimmed() == fileNameAtOpening)
     return;
   for (int k = 1; k <= collisionCount; ++k)
     tables::collisions[k].sourceLine = 0;
@@ -246,7 +246,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
       --list.listCount;
   }
 
-  const std::string file_name(settings::crossSectionFileName.Trimmed());
+  const std::string file_name(tables::crossSectionFileName.Trimmed());
   for (int i = 1; i <= list.listCount; ++i) {
     if (list.listSelection[i] != 1)
       continue;
@@ -272,7 +272,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
     if (speciesCount > MAX_SPECIES) {
       speciesCount = MAX_SPECIES;
       outcome.messages.push_back({ text::WARNING_TITLE, TOO_MANY_SPECIES_TEXT });
-      run::runCount = 0;
+      tables::runCount = 0;
       outcome.runListCleared = true;
       return outcome;
     }
@@ -299,7 +299,7 @@ LoadOutcome LoadSelectedSpecies(SpeciesList& list)
       tables::collisions[k].collisionSelected = 1;
     }
   }
-  run::runCount = 0;
+  tables::runCount = 0;
   outcome.runListCleared = true;
   return outcome;
 }

@@ -69,7 +69,7 @@ struct SpeciesList
 struct LoadOutcome
 {
   std::vector<DialogMessage> messages; //!< message boxes to show, in order
-  bool runListCleared = false;         //!< run::runCount was set to 0
+  bool runListCleared = false;         //!< tables::runCount was set to 0
 };
 
 // ---- Shared state ------------------------------------------------------------------------
@@ -79,7 +79,7 @@ extern SpeciesList speciesList;
 
 // ---- Functions ---------------------------------------------------------------------------
 
-//! Rebuilds `list` from a quick scan of the file named by settings::crossSectionFileName:
+//! Rebuilds `list` from a quick scan of the file named by tables::crossSectionFileName:
 //! the names of the species lines of process blocks (case kept), their block counts, and
 //! their ion mass and charge from mass blocks. When processes are loaded, names whose mass or
 //! charge differ from the loaded particle's are left out; names without blocks always are.

@@ -40,7 +40,7 @@ void SetUpNewRun(EngineState& s, RandomState& rng, LoadedGas& gas, std::int32_t 
 
 } // namespace
 
-void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, EngineFlags& f)
+void DecodeRunConditions(const LoadedGas& gas, const tables::RunConditions& c, EngineFlags& f)
 {
   // Flags and clamps.
   f.acField = std::abs(c.angularFrequencyN) > FLAG_THRESHOLD;
@@ -59,7 +59,7 @@ void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, Engi
   // screening it is beyond what the simulation can follow. Elastic collisions then scatter
   // isotropically with the momentum-transfer cross section: the same mean momentum and energy
   // transfer, and no infinite or undefined frequency.
-  if (f.elasticModel == 2 && !run::CoulombScreeningUsable(c.screeningEnergy))
+  if (f.elasticModel == 2 && !tables::CoulombScreeningUsable(c.screeningEnergy))
     f.elasticModel = 1;
   // The majorant table and a run's EdfTable slot hold 1000 intervals.
   f.intervalCount = std::min(c.velocityIntervals, MAX_TABLE_INTERVALS);
@@ -230,7 +230,7 @@ void ResetStatistics(EngineState& s)
 void FillPhaseConfigs(EngineState& s)
 {
   const EngineFlags& f = s.flags;
-  const run::RunConditions& c = s.conditions;
+  const tables::RunConditions& c = s.conditions;
   SamplingConfig& sc = s.samplingConfig;
   sc.acField = f.acField;
   sc.magneticField = f.magneticField;
@@ -290,7 +290,7 @@ void SimulateRunChunk(EngineState& s,
 {
   status = 0;
   EnsureParticleStore(s);
-  if (runIndex < 1 || runIndex > run::MAX_RUNS)
+  if (runIndex < 1 || runIndex > tables::MAX_RUNS)
     return;
 
   const bool newRun = mode == MODE_NEW_RUN || mode == MODE_NEW_RUN_KEEP_VELOCITIES;
@@ -303,8 +303,8 @@ void SimulateRunChunk(EngineState& s,
     return;
 
   s.runIndex = runIndex;
-  s.conditions = run::RunConditions{};
-  run::GetRunConditions(runIndex, s.conditions);
+  s.conditions = tables::RunConditions{};
+  tables::GetRunConditions(runIndex, s.conditions);
   DecodeRunConditions(gas, s.conditions, s.flags);
   if (!newRun) {
     // The tables, weights and records are those of the set-up: a continue call under

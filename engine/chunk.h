@@ -32,7 +32,7 @@ void SimulateRunChunk(EngineState& s,
 
 //! Decodes the conditions of a run into the engine's flags, using the loaded collision
 //! tables and the simulated particle's mass and charge. Changes nothing else.
-void DecodeRunConditions(const LoadedGas& gas, const run::RunConditions& c, EngineFlags& f);
+void DecodeRunConditions(const LoadedGas& gas, const tables::RunConditions& c, EngineFlags& f);
 
 //! Time steps of one call: int(1e6 x workFactor / float(Np)) + 1, at least 0.
 std::int32_t StepsPerChunk(double workFactor, std::int32_t particleCount);

@@ -126,7 +126,7 @@ void PrepareEventTables(EventTables& tab,
                         double beamCutoffEnergy)
 {
   const EngineFlags& f = s.flags;
-  const run::RunConditions& c = s.conditions;
+  const tables::RunConditions& c = s.conditions;
 
   tab.generator = c.randomGenerator;
   tab.uniforms = UniformBlock{};

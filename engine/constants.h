@@ -26,7 +26,7 @@ constexpr double BOLTZMANN_J_PER_K = 1.3806485279e-23;  //!< [J/K] kT = T k / e 
 constexpr double TWO_E_C = 2.0 * ELEMENTARY_CHARGE_C;   //!< [C] v = sqrt(2 e E / m)
 static_assert(TWO_E_C == 3.204353268e-19);
 //! Gas density of the simulation (1e23 in single precision).
-constexpr double N_REF = run::referenceDensity; //!< [m-3]
+constexpr double N_REF = tables::referenceDensity; //!< [m-3]
 //! e x N x 1e-21: acceleration factor of one Td, folded into one constant.
 constexpr double ACCELERATION_PER_TD = ELEMENTARY_CHARGE_C * (N_REF * 1e-21); //!< [C m-1 per Td]
 static_assert(ACCELERATION_PER_TD == 1.6021765984631304e-17);
@@ -74,7 +74,7 @@ static_assert(MAX_AC_PARTICLES == 5000);
 constexpr int MAX_VELOCITY_INTERVALS = 10000; //!< clamp of the interval count as decoded
 //! Intervals of the majorant table and of a run's EdfTable slot; every use of a run's
 //! interval count is clamped to it so that neither table is overrun.
-constexpr int MAX_TABLE_INTERVALS = run::EDF_BINS;
+constexpr int MAX_TABLE_INTERVALS = tables::EDF_BINS;
 constexpr int MAX_GROUPS = tables::MAX_SPECIES; //!< target groups
 constexpr int STORE_ENTRIES = 100000;           //!< ParticleStore ring entries
 constexpr int STORE_WORDS = 20;                 //!< words of one ParticleStore entry

@@ -82,7 +82,7 @@ struct EngineFlags
 struct EngineState
 {
   // ---- The current call --------------------------------------------------------------
-  run::RunConditions conditions; //!< the run's row as delivered by GetRunConditions
+  tables::RunConditions conditions; //!< the run's row as delivered by GetRunConditions
   EngineFlags flags;             //!< decoded from conditions and the collision tables
   std::int32_t stepsPerChunk;    //!< time steps of this call
 

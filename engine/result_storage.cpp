@@ -39,7 +39,7 @@ void ComputeDistributionFunctions(const FineHistograms& h,
                                   DistributionFunctions& d)
 {
   // More intervals than the tables hold are grouped into 1000, covering the same range.
-  const int Ni = std::min(intervalCount, run::EDF_BINS);
+  const int Ni = std::min(intervalCount, tables::EDF_BINS);
   d.intervals = std::max(Ni, 0);
   d.finePerInterval = 1;
   if (Ni < 1)
@@ -108,7 +108,7 @@ void StoreRunResults(const ResultSlot& slot,
                      int speciesCount)
 {
   double* col = slot.result;
-  constexpr int E = run::ERROR_OFFSET;
+  constexpr int E = tables::ERROR_OFFSET;
   for (int q = 1; q <= 52; ++q) {
     col[q] = 0.0;
     col[q + E] = 0.0;
@@ -139,17 +139,17 @@ void StoreRunResults(const ResultSlot& slot,
     slot.energyLoss[s][2] = r.energyLossError[s];
   }
 
-  for (int b = 1; b <= run::EDF_BINS; ++b)
-    for (int k = 1; k <= run::EDF_COMPONENTS; ++k)
+  for (int b = 1; b <= tables::EDF_BINS; ++b)
+    for (int k = 1; k <= tables::EDF_COMPONENTS; ++k)
       slot.edf[b][k] = 0.0;
   for (int b = 1; b <= d.intervals; ++b)
-    for (int k = 1; k <= run::EDF_COMPONENTS; ++k)
+    for (int k = 1; k <= tables::EDF_COMPONENTS; ++k)
       slot.edf[b][k] = d.edf[b][k];
-  for (int b = 1; b <= run::VDF_BINS; ++b)
-    for (int k = 1; k <= run::VDF_COMPONENTS; ++k)
+  for (int b = 1; b <= tables::VDF_BINS; ++b)
+    for (int k = 1; k <= tables::VDF_COMPONENTS; ++k)
       slot.vdf[b][k] = 0.0;
   for (int b = 1; b <= 2 * d.intervals; ++b)
-    for (int k = 1; k <= run::VDF_COMPONENTS; ++k)
+    for (int k = 1; k <= tables::VDF_COMPONENTS; ++k)
       slot.vdf[b][k] = d.vdf[b][k];
 }
 
@@ -158,36 +158,37 @@ int DetermineRunStatus(const ResultSlot& slot,
                        const StatusInputs& in,
                        int& chunkStatus)
 {
-  int status = run::STATUS_OK;
+  int status = tables::STATUS_OK;
   if (in.dataExtrapolated > 0)
-    status = run::STATUS_DATA_EXTRAPOLATED;
+    status = tables::STATUS_DATA_EXTRAPOLATED;
   if (in.unreliableErrorBars == 1)
-    status = run::STATUS_UNRELIABLE_ERRORS;
-  if (std::min(in.minimumSimulatedTime, 10.0) > r.value[run::RQ_RELAXATION_TIME_COUNT])
-    status = run::STATUS_NOT_RELAXED;
+    status = tables::STATUS_UNRELIABLE_ERRORS;
+  if (std::min(in.minimumSimulatedTime, 10.0) > r.value[tables::RQ_RELAXATION_TIME_COUNT])
+    status = tables::STATUS_NOT_RELAXED;
   const double allowed =
     5.0 * (1.0 + 3.0 * std::sqrt(0.5 / double(in.particleCount))) * r.powerResidueError;
   // A mean energy, residue or residue error that is not a number (or infinite) shows no closed
   // power balance: the run fails, where a comparison with a NaN alone would pass it.
-  const bool balanceUnknown = !std::isfinite(r.value[run::RQ_MEAN_ENERGY]) ||
+  const bool balanceUnknown = !std::isfinite(r.value[tables::RQ_MEAN_ENERGY]) ||
                               !std::isfinite(r.powerResidue) || !std::isfinite(r.powerResidueError);
   if (balanceUnknown || std::abs(r.powerResidue) > allowed)
-    status = run::STATUS_POWER_BALANCE;
+    status = tables::STATUS_POWER_BALANCE;
   if (in.runawayEvents > 0)
-    status = run::STATUS_RUNAWAY;
+    status = tables::STATUS_RUNAWAY;
 
-  slot.result[run::RQ_STATUS] = double(float(status));
-  slot.result[run::RQ_RUNAWAY_FREQUENCY] = r.value[run::RQ_RUNAWAY_FREQUENCY];
-  slot.result[run::RQ_RUNAWAY_FREQUENCY + run::ERROR_OFFSET] = r.error[run::RQ_RUNAWAY_FREQUENCY];
+  slot.result[tables::RQ_STATUS] = double(float(status));
+  slot.result[tables::RQ_RUNAWAY_FREQUENCY] = r.value[tables::RQ_RUNAWAY_FREQUENCY];
+  slot.result[tables::RQ_RUNAWAY_FREQUENCY + tables::ERROR_OFFSET] =
+    r.error[tables::RQ_RUNAWAY_FREQUENCY];
 
   switch (status) {
-    case run::STATUS_RUNAWAY:
+    case tables::STATUS_RUNAWAY:
       chunkStatus = -3;
       break;
-    case run::STATUS_NOT_RELAXED:
+    case tables::STATUS_NOT_RELAXED:
       chunkStatus = -2;
       break;
-    case run::STATUS_UNRELIABLE_ERRORS:
+    case tables::STATUS_UNRELIABLE_ERRORS:
       chunkStatus = -5;
       break;
     default:

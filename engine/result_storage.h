@@ -26,9 +26,9 @@ struct DistributionFunctions
   int intervals;       //!< Ni: intervals formed (0..1000)
   int finePerInterval; //!< G: fine bins per interval
   //! [interval 1..Ni][1 energy eV, 2..5 F0..F3 eV^-3/2]
-  double edf[run::EDF_BINS + 1][run::EDF_COMPONENTS + 1];
+  double edf[tables::EDF_BINS + 1][tables::EDF_COMPONENTS + 1];
   //! [bin 1..2 Ni][1 velocity m/s, 2..4 L, T, X s/m]
-  double vdf[run::VDF_BINS + 1][run::VDF_COMPONENTS + 1];
+  double vdf[tables::VDF_BINS + 1][tables::VDF_COMPONENTS + 1];
 };
 
 //! One run's rows of the result tables.
@@ -38,8 +38,8 @@ struct ResultSlot
   double (*rate)[3];                      //!< [process][1 value, 2 error]
   double (*inverseRate)[3];               //!< [process][1 value, 2 error]
   double (*energyLoss)[3];                //!< [species][1 value, 2 error]
-  double (*edf)[run::EDF_COMPONENTS + 1]; //!< [bin][component]
-  double (*vdf)[run::VDF_COMPONENTS + 1]; //!< [bin][component]
+  double (*edf)[tables::EDF_COMPONENTS + 1]; //!< [bin][component]
+  double (*vdf)[tables::VDF_COMPONENTS + 1]; //!< [bin][component]
 };
 
 //! What the status needs beyond the transport results.
@@ -57,8 +57,8 @@ struct StatusInputs
 //! The rows of run i (1..1003) in the shared tables.
 inline ResultSlot RunResultSlot(int i)
 {
-  return { run::resultTable[i], run::rateCoefficients[i], run::inverseRates[i],
-           run::energyLoss[i],  run::edfTable[i],         run::vdfTable[i] };
+  return { tables::resultTable[i], tables::rateCoefficients[i], tables::inverseRates[i],
+           tables::energyLoss[i],  tables::edfTable[i],         tables::vdfTable[i] };
 }
 
 //! Groups the fine histograms into min(intervalCount, 1000) intervals: EDF with its Legendre

@@ -246,7 +246,7 @@ void ComputeResultQuantities(const TallyStatistics& s,
   const double energyFactor = 0.5 * m / E_CHARGE;
   const bool B = c.magneticField;
 
-  for (int q = 0; q <= run::RESULT_QUANTITIES; ++q)
+  for (int q = 0; q <= tables::RESULT_QUANTITIES; ++q)
     SetZero(r, q);
   auto derived = [&](int q, int d, double factor) {
     r.value[q] = factor * s.DerivedMean(d);

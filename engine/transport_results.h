@@ -75,8 +75,8 @@ struct TallyStatistics
 //! Results of a run so far, held until they are stored into the run's table rows.
 struct TransportResults
 {
-  double value[run::RESULT_QUANTITIES + 1]; //!< [quantity 1..60]; 40, 57, 59, 60 unused
-  double error[run::RESULT_QUANTITIES + 1]; //!< standard errors
+  double value[tables::RESULT_QUANTITIES + 1]; //!< [quantity 1..60]; 40, 57, 59, 60 unused
+  double error[tables::RESULT_QUANTITIES + 1]; //!< standard errors
   double rate[tables::MAX_PROCESSES + 1];   //!< [process] [m3/s]
   double rateError[tables::MAX_PROCESSES + 1];
   double inverseRate[tables::MAX_PROCESSES + 1]; //!< [process] [m3/s]

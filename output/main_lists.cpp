@@ -30,8 +30,8 @@ bool ReadListFlags(int list, int count, std::int32_t& (*flag)(int))
 
 bool ReadRunListSelection()
 {
-  return ReadListFlags(MAIN_RUN_LIST, run::LoadedRunCount(), [](int k) -> std::int32_t& {
-    return run::runSelection[k];
+  return ReadListFlags(MAIN_RUN_LIST, tables::LoadedRunCount(), [](int k) -> std::int32_t& {
+    return tables::runSelection[k];
   });
 }
 

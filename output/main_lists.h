@@ -12,7 +12,7 @@ constexpr int MAIN_RUN_LIST = 1024;       //!< one item per run
 
 // Both readers work on the current dialog, which must be dialog 101, and leave it current.
 
-//! Reads the run list's selection into run::runSelection (runs 1..run::LoadedRunCount());
+//! Reads the run list's selection into tables::runSelection (runs 1..tables::LoadedRunCount());
 //! true when a flag changed.
 bool ReadRunListSelection();
 //! Reads the collision list's selection into the processes' collisionSelected (processes

@@ -32,8 +32,8 @@ constexpr int LIST_SEARCH = FindSelect | FindScroll;                            
 void FollowRunList()
 {
   ReadRunListSelection();
-  const std::span<const std::int32_t> flags(&run::runSelection[1],
-                                            static_cast<std::size_t>(run::LoadedRunCount()));
+  const std::span<const std::int32_t> flags(&tables::runSelection[1],
+                                            static_cast<std::size_t>(tables::LoadedRunCount()));
   if (const int k = HighestSelected(flags); k > 0)
     WEditFind(RunBlockHead(k), LIST_SEARCH);
 }
@@ -71,7 +71,7 @@ std::string_view SearchWordOf(int menuItem)
 
 std::string RunBlockHead(int k)
 {
-  const std::string line = run::runListLines[k].Padded();
+  const std::string line = tables::runListLines[k].Padded();
   return line.substr(0, line.find(' '));
 }
 
@@ -85,7 +85,7 @@ int HighestSelected(std::span<const std::int32_t> flags)
 
 void ViewOutputFile()
 {
-  const std::string name = settings::outputFileName.Trimmed();
+  const std::string name = tables::outputFileName.Trimmed();
   KitSelectWindow(0);
   const int width = KitWindowInfo(InfoWidth);
   const int window = WindowOpenChild(VIEWER_WINDOW_FLAGS,
@@ -110,7 +110,7 @@ void ViewOutputFile()
       if (!word.empty() && !WEditFind(word, MENU_SEARCH))
         WEditFind(word, MENU_SEARCH_AGAIN);
     } else if (type == EventFieldChanged && event.value1 == event.value2) {
-      const int format = settings::outputFormat;
+      const int format = tables::outputFormat;
       if (format == FORMAT_RUN_BY_RUN && event.value1 == MAIN_RUN_LIST)
         FollowRunList();
       else if ((format == FORMAT_TABLES_VS_FIELD || format == FORMAT_TABLES_VS_ENERGY) &&

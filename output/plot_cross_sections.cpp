@@ -15,17 +15,17 @@ using namespace zolt::kit;
 //! Bitmap height / client height (0.93 as a single-precision constant).
 constexpr float CROSS_SECTION_HEIGHT_FACTOR = 0.93f;
 
-PlotChoices choices{ plot::STYLE_LINE_AND_DOTS, 1, 1 };
+PlotChoices choices{ output::STYLE_LINE_AND_DOTS, 1, 1 };
 
 class CrossSectionWindow : public PlotWindow
 {
 public:
   CrossSectionWindow()
     : PlotWindow({ DISTRIBUTION_PLOT_DIALOG,
-                   plot::CROSS_SECTION_OPEN_TITLE,
+                   output::CROSS_SECTION_OPEN_TITLE,
                    CROSS_SECTION_HEIGHT_FACTOR,
                    false,
-                   plot::ZoomColumn::CrossSections,
+                   output::ZoomColumn::CrossSections,
                    false },
                  choices)
   {
@@ -37,17 +37,17 @@ protected:
   void FullRecompute() override
   {
     WDialogSelect(DISTRIBUTION_PLOT_DIALOG);
-    WDialogTitle(plot::CROSS_SECTION_CAPTION);
+    WDialogTitle(output::CROSS_SECTION_CAPTION);
     PutFrameChoices();
     WDialogFieldState(ID_DISTRIBUTION_KIND, FieldHidden);
     WDialogShow();
-    data_ = plot::ComputeCrossSectionPlot();
-    range_ = plot::InitialRange(data_);
+    data_ = output::ComputeCrossSectionPlot();
+    range_ = output::InitialRange(data_);
   }
 
   void ApplyRangeRules() override
   {
-    plot::ApplyCrossSectionRangeRules(data_, range_, choices.logX != 0, choices.logY != 0);
+    output::ApplyCrossSectionRangeRules(data_, range_, choices.logX != 0, choices.logY != 0);
   }
 
   int SetCount() const override { return static_cast<int>(data_.processes.size()); }
@@ -55,7 +55,7 @@ protected:
 
   void FillSet(int set, std::vector<float>& x, std::vector<float>& y) override
   {
-    plot::FillCrossSectionSet(data_, set, range_.x2, x, y);
+    output::FillCrossSectionSet(data_, set, range_.x2, x, y);
   }
 
   std::vector<std::string> SetNames() const override { return data_.names; }
@@ -66,7 +66,7 @@ protected:
   }
 
 private:
-  plot::CrossSectionPlot data_;
+  output::CrossSectionPlot data_;
 };
 
 } // namespace
@@ -79,7 +79,7 @@ void PlotCrossSections()
 
 void ResetCrossSectionChoices()
 {
-  choices = PlotChoices{ plot::STYLE_LINE_AND_DOTS, 1, 1 };
+  choices = PlotChoices{ output::STYLE_LINE_AND_DOTS, 1, 1 };
 }
 
 } // namespace zolt::output

@@ -16,8 +16,8 @@ constexpr float DISTRIBUTION_HEIGHT_FACTOR = 0.93f;
 
 struct DistributionChoices
 {
-  PlotChoices frame{ plot::STYLE_LINE, 0, 1 };
-  int kind = plot::KIND_EDF;
+  PlotChoices frame{ output::STYLE_LINE, 0, 1 };
+  int kind = output::KIND_EDF;
 };
 
 DistributionChoices choices;
@@ -27,10 +27,10 @@ class DistributionWindow : public PlotWindow
 public:
   DistributionWindow()
     : PlotWindow({ DISTRIBUTION_PLOT_DIALOG,
-                   plot::DISTRIBUTION_OPEN_TITLE,
+                   output::DISTRIBUTION_OPEN_TITLE,
                    DISTRIBUTION_HEIGHT_FACTOR,
                    true,
-                   plot::ZoomColumn::Distribution,
+                   output::ZoomColumn::Distribution,
                    false },
                  choices.frame)
   {
@@ -42,18 +42,18 @@ protected:
   void FullRecompute() override
   {
     WDialogSelect(DISTRIBUTION_PLOT_DIALOG);
-    WindowTitle(plot::DistributionTitle(choices.kind));
+    WindowTitle(output::DistributionTitle(choices.kind));
     WDialogPutOption(ID_DISTRIBUTION_KIND, choices.kind);
     PutFrameChoices();
     WDialogShow();
-    data_ = plot::ComputeDistributionPlot(choices.kind);
-    range_ = plot::InitialRange(data_);
+    data_ = output::ComputeDistributionPlot(choices.kind);
+    range_ = output::InitialRange(data_);
   }
 
   void ApplyRangeRules() override
   {
-    plot::ApplyDistributionRangeRules(data_, range_, choices.frame.logX != 0,
-                                      choices.frame.logY != 0);
+    output::ApplyDistributionRangeRules(
+      data_, range_, choices.frame.logX != 0, choices.frame.logY != 0);
   }
 
   int SetCount() const override { return static_cast<int>(data_.sets.size()); }
@@ -61,14 +61,14 @@ protected:
 
   void FillSet(int set, std::vector<float>& x, std::vector<float>& y) override
   {
-    plot::FillDistributionSet(data_, set, x, y);
+    output::FillDistributionSet(data_, set, x, y);
   }
 
   std::vector<std::string> SetNames() const override
   {
     std::vector<std::string> names;
-    for (const plot::DistributionSet& s : data_.sets)
-      names.push_back(s.name.substr(0, plot::SET_NAME_LENGTH));
+    for (const output::DistributionSet& s : data_.sets)
+      names.push_back(s.name.substr(0, output::SET_NAME_LENGTH));
     return names;
   }
 
@@ -88,7 +88,7 @@ protected:
   }
 
 private:
-  plot::DistributionPlot data_;
+  output::DistributionPlot data_;
 };
 
 } // namespace

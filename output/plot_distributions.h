@@ -8,7 +8,7 @@ namespace zolt::output {
 // ---- Identifiers -------------------------------------------------------------------------
 
 constexpr int DISTRIBUTION_PLOT_DIALOG = 109;
-constexpr int ID_DISTRIBUTION_KIND = 1059; //!< plot::DistributionKind combo
+constexpr int ID_DISTRIBUTION_KIND = 1059; //!< output::DistributionKind combo
 
 // ---- Functions ---------------------------------------------------------------------------
 

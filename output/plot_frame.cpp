@@ -90,7 +90,7 @@ void PlotWindow::DrawPlot()
   KitPlotScaleTypes(choices_.logX ? "LOG" : "LIN", choices_.logY ? "LOG" : "LIN");
   ApplyRangeRules();
   const int sets = SetCount();
-  KitPlotNew(plot::PlotTypeOf(choices_.style), sets, PointCount());
+  KitPlotNew(output::PlotTypeOf(choices_.style), sets, PointCount());
   KitPlotArea(PLOT_AREA[0], PLOT_AREA[1], PLOT_AREA[2], PLOT_AREA[3]);
   KitPlotOptions("P");
   KitPlotClear();
@@ -104,7 +104,7 @@ void PlotWindow::DrawPlot()
   KitPlotAxisRight("T");
   for (int n = 1; n <= sets; ++n) {
     FillSet(n, x_, y_);
-    const plot::SetStyleCalls style = plot::StyleCallsOf(choices_.style, n);
+    const output::SetStyleCalls style = output::StyleCallsOf(choices_.style, n);
     if (style.setMarker)
       KitPlotSetMarker(n, style.marker);
     KitPlotSetStyle(n,
@@ -139,17 +139,17 @@ void PlotWindow::Zoom(int button)
   const struct
   {
     int button;
-    plot::ZoomStep step;
+    output::ZoomStep step;
     bool x;
   } buttons[] = {
-    { ID_ZOOM_Y_IN, plot::ZoomStep::NarrowY, false },
-    { ID_ZOOM_Y_OUT, plot::ZoomStep::WidenY, false },
-    { ID_ZOOM_X_IN, plot::ZoomStep::NarrowX, true },
-    { ID_ZOOM_X_OUT, plot::ZoomStep::WidenX, true },
+    { ID_ZOOM_Y_IN, output::ZoomStep::NarrowY, false },
+    { ID_ZOOM_Y_OUT, output::ZoomStep::WidenY, false },
+    { ID_ZOOM_X_IN, output::ZoomStep::NarrowX, true },
+    { ID_ZOOM_X_OUT, output::ZoomStep::WidenX, true },
   };
   for (const auto& b : buttons)
     if (b.button == button)
-      plot::ZoomPlotRange(range_, spec_.zoom, b.step, (b.x ? choices_.logX : choices_.logY) != 0);
+      output::ZoomPlotRange(range_, spec_.zoom, b.step, (b.x ? choices_.logX : choices_.logY) != 0);
 }
 
 bool PlotWindow::HandleEvent(int type, int window, int value1, int value2)

@@ -37,7 +37,7 @@ enum PlotControl : int
 //! The choices that every plot window keeps for the life of the process.
 struct PlotChoices
 {
-  int style = 0; //!< plot::PlotStyle
+  int style = 0; //!< output::PlotStyle
   int logX = 0;
   int logY = 0;
 };
@@ -49,7 +49,7 @@ struct PlotFrameSpec
   const char* openTitle = "";
   float heightFactor = 1.0f; //!< bitmap height / client height at opening
   bool axisLines = false;    //!< lines through (0, 0)
-  plot::ZoomColumn zoom = plot::ZoomColumn::Distribution;
+  output::ZoomColumn zoom = output::ZoomColumn::Distribution;
   //! The trends window takes close requests of other windows, frame clicks, other events and
   //! an unchanged main selection without drawing again.
   bool quiet = false;
@@ -103,7 +103,7 @@ protected:
 
   const PlotFrameSpec spec_;
   PlotChoices& choices_;
-  plot::PlotRange range_;
+  output::PlotRange range_;
   int window_ = 0;
 
 private:

@@ -18,9 +18,9 @@ constexpr float TRENDS_HEIGHT_FACTOR = 0.85f;
 
 struct TrendChoices
 {
-  PlotChoices frame{ plot::STYLE_LINE_AND_DOTS, 0, 0 };
-  int group = plot::GROUP_MEAN_ENERGY;
-  int axis = plot::AXIS_ELECTRIC_FIELD;
+  PlotChoices frame{ output::STYLE_LINE_AND_DOTS, 0, 0 };
+  int group = output::GROUP_MEAN_ENERGY;
+  int axis = output::AXIS_ELECTRIC_FIELD;
   float errorBarFactor = 3; //!< standard errors either side of a value
 };
 
@@ -31,10 +31,10 @@ class TrendsWindow : public PlotWindow
 public:
   TrendsWindow()
     : PlotWindow({ TRENDS_PLOT_DIALOG,
-                   plot::TRENDS_TITLE,
+                   output::TRENDS_TITLE,
                    TRENDS_HEIGHT_FACTOR,
                    false,
-                   plot::ZoomColumn::Trends,
+                   output::ZoomColumn::Trends,
                    true },
                  choices.frame)
   {
@@ -49,19 +49,19 @@ protected:
     PutFrameChoices();
     WDialogPutInteger(ID_ERROR_BAR_FACTOR, static_cast<std::int64_t>(choices.errorBarFactor));
     WDialogShow();
-    flags_ = plot::EvaluateTrendFlags();
+    flags_ = output::EvaluateTrendFlags();
     FullRecompute();
   }
 
   void FullRecompute() override
   {
-    data_ = plot::ComputeTrendPlot(choices.group, choices.axis, flags_, choices.errorBarFactor);
-    range_ = plot::InitialRange(data_);
+    data_ = output::ComputeTrendPlot(choices.group, choices.axis, flags_, choices.errorBarFactor);
+    range_ = output::InitialRange(data_);
   }
 
   void ApplyRangeRules() override
   {
-    plot::ApplyTrendRangeRules(data_, range_, choices.frame.logX != 0, choices.frame.logY != 0);
+    output::ApplyTrendRangeRules(data_, range_, choices.frame.logX != 0, choices.frame.logY != 0);
   }
 
   int SetCount() const override { return data_.SetCount(); }
@@ -75,9 +75,9 @@ protected:
 
   void DrawSetExtras(int set) override
   {
-    const plot::ErrorBars bars =
-      plot::TrendErrorBars(data_, set, choices.errorBarFactor, choices.frame.logY != 0);
-    IGrColourN(plot::SetColour(set));
+    const output::ErrorBars bars =
+      output::TrendErrorBars(data_, set, choices.errorBarFactor, choices.frame.logY != 0);
+    IGrColourN(output::SetColour(set));
     KitPlotErrorBars(bars.xlo, bars.ylo, bars.xhi, bars.yhi);
     IGrColourN(PALETTE_BLACK);
   }
@@ -112,8 +112,8 @@ protected:
   }
 
 private:
-  plot::TrendFlags flags_;
-  plot::TrendPlot data_;
+  output::TrendFlags flags_;
+  output::TrendPlot data_;
 };
 
 } // namespace

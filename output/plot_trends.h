@@ -12,8 +12,8 @@ constexpr int TRENDS_PLOT_DIALOG = 108;
 //! Controls of dialog 108 besides those of the frame.
 enum TrendsControl : int
 {
-  ID_TREND_GROUP = 1061, //!< plot::TrendGroup combo
-  ID_TREND_AXIS = 1062,  //!< plot::TrendAxis combo
+  ID_TREND_GROUP = 1061,      //!< output::TrendGroup combo
+  ID_TREND_AXIS = 1062,       //!< output::TrendAxis combo
   ID_ERROR_BAR_FACTOR = 1107, //!< integer spin field, standard errors per error bar
 };
 

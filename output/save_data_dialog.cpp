@@ -24,35 +24,34 @@ struct SaveCheckBox
 };
 
 const SaveCheckBox PLAIN_CHECK_BOXES[] = {
-  { ID_CONDITIONS, &settings::saveConditions },
-  { ID_TRANSPORT, &settings::saveTransport },
-  { ID_RATES, &settings::saveRates },
-  { ID_DISTRIBUTIONS, &settings::saveDistributions },
-  { ID_SELECTED_ONLY, &settings::saveSelectedOnly },
-  { ID_ERRORS, &settings::saveErrors },
+  { ID_CONDITIONS, &tables::saveConditions },
+  { ID_TRANSPORT, &tables::saveTransport },
+  { ID_RATES, &tables::saveRates },
+  { ID_DISTRIBUTIONS, &tables::saveDistributions },
+  { ID_SELECTED_ONLY, &tables::saveSelectedOnly },
+  { ID_ERRORS, &tables::saveErrors },
 };
 
 void PutSettings(bool inverseRatesAvailable)
 {
-  WDialogPutString(ID_FILE_NAME, settings::outputFileName);
+  WDialogPutString(ID_FILE_NAME, tables::outputFileName);
   WDialogFieldState(ID_FILE_NAME, FieldEnabled);
   WDialogFieldState(ID_BROWSE, FieldEnabled);
   for (const SaveCheckBox& box : PLAIN_CHECK_BOXES)
     WDialogPutCheckBox(box.id, *box.setting);
   WDialogPutCheckBox(ID_INVERSE_RATES, 0);
   if (inverseRatesAvailable)
-    WDialogPutCheckBox(ID_INVERSE_RATES, settings::saveInverseRates);
-  WDialogPutCheckBox(
-    ID_INCLUDE_FAILED,
-    tables::TruncateToInt32(settings::runControl[settings::RC_INCLUDE_FAILED_RUNS]));
-  WDialogPutOption(ID_FORMAT, settings::outputFormat);
+    WDialogPutCheckBox(ID_INVERSE_RATES, tables::saveInverseRates);
+  WDialogPutCheckBox(ID_INCLUDE_FAILED,
+                     tables::TruncateToInt32(tables::runControl[tables::RC_INCLUDE_FAILED_RUNS]));
+  WDialogPutOption(ID_FORMAT, tables::outputFormat);
 }
 
 //! Before each wait: what can be used with the current layout and particle.
 void ShowStates(bool inverseRatesAvailable)
 {
   WDialogFieldState(ID_DISTRIBUTIONS,
-                    settings::outputFormat == FORMAT_RUN_BY_RUN ? FieldEnabled : FieldDisabled);
+                    tables::outputFormat == FORMAT_RUN_BY_RUN ? FieldEnabled : FieldDisabled);
   WDialogFieldState(ID_INVERSE_RATES, inverseRatesAvailable ? FieldEnabled : FieldDisabled);
   for (const int id :
        { ID_CONDITIONS, ID_TRANSPORT, ID_RATES, ID_SELECTED_ONLY, ID_INCLUDE_FAILED, ID_ERRORS })
@@ -63,9 +62,9 @@ void ShowStates(bool inverseRatesAvailable)
 //! and the previous name stays (false).
 bool TakeFileName(const std::string& name)
 {
-  if (settings::AssignFileName(settings::outputFileName, name))
+  if (tables::AssignFileName(tables::outputFileName, name))
     return true;
-  WMessageBox(0, 0, 1, settings::FileNameTooLongText(), text::ERROR_TITLE);
+  WMessageBox(0, 0, 1, tables::FileNameTooLongText(), text::ERROR_TITLE);
   return false;
 }
 
@@ -74,14 +73,14 @@ void GetSettings(bool inverseRatesAvailable)
   for (const SaveCheckBox& box : PLAIN_CHECK_BOXES)
     *box.setting = WDialogGetCheckBox(box.id);
   if (inverseRatesAvailable) {
-    settings::saveInverseRates = WDialogGetCheckBox(ID_INVERSE_RATES);
-    inverseRatesWanted = settings::saveInverseRates;
+    tables::saveInverseRates = WDialogGetCheckBox(ID_INVERSE_RATES);
+    inverseRatesWanted = tables::saveInverseRates;
   } else {
     inverseRatesWanted = 0; // the stored choice waits for a run that can use it
   }
-  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] =
+  tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] =
     WDialogGetCheckBox(ID_INCLUDE_FAILED) != 0 ? 1.0 : 0.0;
-  settings::outputFormat = WDialogGetMenu(ID_FORMAT);
+  tables::outputFormat = WDialogGetMenu(ID_FORMAT);
 }
 
 } // namespace
@@ -90,8 +89,8 @@ bool InverseRatesAvailable()
 {
   if (!(tables::particleMass < tables::ELECTRON_MASS_LIMIT_KG))
     return false;
-  for (int i = 1; i <= run::LoadedRunCount(); ++i)
-    if (run::runTable[i][run::COL_EXCITATION_TEMPERATURE] > 0)
+  for (int i = 1; i <= tables::LoadedRunCount(); ++i)
+    if (tables::runTable[i][tables::COL_EXCITATION_TEMPERATURE] > 0)
       return true;
   return false;
 }
@@ -123,13 +122,13 @@ void SaveDataFile()
     if (event.windowNumber != window)
       continue;
     if (type == EventFieldChanged && event.value1 == ID_FORMAT) {
-      settings::outputFormat = WDialogGetMenu(ID_FORMAT);
+      tables::outputFormat = WDialogGetMenu(ID_FORMAT);
     } else if (type == EventPushButton) {
       switch (event.value1) {
         case ID_BROWSE: {
-          std::string name = settings::outputFileName.Trimmed();
+          std::string name = tables::outputFileName.Trimmed();
           if (WSelectFile(OUTPUT_FILE_FILTER, 0, name, OUTPUT_FILE_TITLE) && TakeFileName(name))
-            WDialogPutString(ID_FILE_NAME, settings::outputFileName);
+            WDialogPutString(ID_FILE_NAME, tables::outputFileName);
           break;
         }
         case ID_SAVE:
@@ -141,7 +140,7 @@ void SaveDataFile()
         case ID_CANCEL:
           // Kept like every other choice; a name too long to keep is let go without a message,
           // since Cancel writes nothing under it.
-          settings::AssignFileName(settings::outputFileName, WDialogGetString(ID_FILE_NAME));
+          tables::AssignFileName(tables::outputFileName, WDialogGetString(ID_FILE_NAME));
           cancelled = done = true;
           break;
         default:
@@ -158,7 +157,7 @@ void SaveDataFile()
   std::string reason;
   if (!WriteOutputFile(&reason)) {
     WMessageBoxNamingFile(
-      "Cannot write file ", settings::outputFileName.Trimmed(), "\n" + reason, text::ERROR_TITLE);
+      "Cannot write file ", tables::outputFileName.Trimmed(), "\n" + reason, text::ERROR_TITLE);
     return;
   }
   if (view_requested)

@@ -7,7 +7,7 @@
 
 #include "tables/run_tables.h"
 
-namespace zolt::run {
+namespace zolt::tables {
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -71,6 +71,6 @@ constexpr bool CoulombScreeningUsable(double screeningEnergy)
   return screeningEnergy >= MIN_SCREENING_ENERGY_EV || screeningEnergy <= -MIN_SCREENING_ENERGY_EV;
 }
 
-} // namespace zolt::run
+} // namespace zolt::tables
 
 #endif

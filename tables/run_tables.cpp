@@ -7,7 +7,7 @@
 #include "tables/truncation.h"
 #include "text/number_format.h"
 
-namespace zolt::run {
+namespace zolt::tables {
 
 // Every table has static storage and starts zeroed, so the pages of runs never written cost
 // no resident memory.
@@ -375,4 +375,4 @@ void InitResultLabels()
     resultLabels[q].Assign(texts[q]);
 }
 
-} // namespace zolt::run
+} // namespace zolt::tables

@@ -7,7 +7,7 @@
 
 #include "tables/collision_tables.h"
 
-namespace zolt::run {
+namespace zolt::tables {
 
 // ---- Capacities --------------------------------------------------------------------------
 // Indexed from 1 like every shared table; element 0 is never used.
@@ -201,6 +201,6 @@ bool QuantityPresent(int q);
 void InitParameterLabels();
 void InitResultLabels();
 
-} // namespace zolt::run
+} // namespace zolt::tables
 
 #endif

@@ -19,7 +19,7 @@
 #include "tables/run_tables.h"
 #include "text/free_format.h"
 
-namespace zolt::settings {
+namespace zolt::tables {
 
 tables::Path crossSectionFileName;
 tables::Path outputFileName;
@@ -65,32 +65,32 @@ bool ToInteger(double value, std::int32_t& result)
 }
 
 // Default conditions of run slot 1, by column.
-constexpr std::array<double, run::CONDITION_COUNT + 1> DefaultConditions()
+constexpr std::array<double, tables::CONDITION_COUNT + 1> DefaultConditions()
 {
-  std::array<double, run::CONDITION_COUNT + 1> slot{};
-  slot[run::COL_ELECTRIC_FIELD_N] = 100.0;
-  slot[run::COL_ANGULAR_FREQUENCY_N] = 0.0;
-  slot[run::COL_MAGNETIC_FIELD_N] = 0.0;
-  slot[run::COL_FIELD_ANGLE] = 90.0;
-  slot[run::COL_GAS_TEMPERATURE] = 300.0;
-  slot[run::COL_EXCITATION_TEMPERATURE] = 0.0;
-  slot[run::COL_IONIZATION_DEGREE] = 0.0;
-  slot[run::COL_ELECTRON_DENSITY] = double(1e18f); // single-precision constant
-  slot[run::COL_SCREENING_ENERGY] = 27.211386245988;
-  slot[run::COL_SHARING_PARAMETER] = 15.0;
-  slot[run::COL_ANGULAR_SCATTERING_MODEL] = 11.0;
-  slot[run::COL_ENERGY_SHARING_MODEL] = 1.0;
-  slot[run::COL_GROWTH_MODEL] = 1.0;
-  slot[run::COL_PARTICLE_COUNT] = 400.0;
-  slot[run::COL_RELAXATION_MULTIPLIER] = 1.0;
-  slot[run::COL_MINIMUM_SIMULATED_TIME] = 20.0;
-  slot[run::COL_MAXIMUM_ENERGY] = 1000.0;
-  slot[run::COL_VELOCITY_INTERVALS] = 200.0;
-  slot[run::COL_RANDOM_GENERATOR] = 4.0;
-  slot[run::COL_ALIGN_T_WITH_B] = 0.0;
+  std::array<double, tables::CONDITION_COUNT + 1> slot{};
+  slot[tables::COL_ELECTRIC_FIELD_N] = 100.0;
+  slot[tables::COL_ANGULAR_FREQUENCY_N] = 0.0;
+  slot[tables::COL_MAGNETIC_FIELD_N] = 0.0;
+  slot[tables::COL_FIELD_ANGLE] = 90.0;
+  slot[tables::COL_GAS_TEMPERATURE] = 300.0;
+  slot[tables::COL_EXCITATION_TEMPERATURE] = 0.0;
+  slot[tables::COL_IONIZATION_DEGREE] = 0.0;
+  slot[tables::COL_ELECTRON_DENSITY] = double(1e18f); // single-precision constant
+  slot[tables::COL_SCREENING_ENERGY] = 27.211386245988;
+  slot[tables::COL_SHARING_PARAMETER] = 15.0;
+  slot[tables::COL_ANGULAR_SCATTERING_MODEL] = 11.0;
+  slot[tables::COL_ENERGY_SHARING_MODEL] = 1.0;
+  slot[tables::COL_GROWTH_MODEL] = 1.0;
+  slot[tables::COL_PARTICLE_COUNT] = 400.0;
+  slot[tables::COL_RELAXATION_MULTIPLIER] = 1.0;
+  slot[tables::COL_MINIMUM_SIMULATED_TIME] = 20.0;
+  slot[tables::COL_MAXIMUM_ENERGY] = 1000.0;
+  slot[tables::COL_VELOCITY_INTERVALS] = 200.0;
+  slot[tables::COL_RANDOM_GENERATOR] = 4.0;
+  slot[tables::COL_ALIGN_T_WITH_B] = 0.0;
   return slot;
 }
-constexpr std::array<double, run::CONDITION_COUNT + 1> DEFAULT_CONDITIONS = DefaultConditions();
+constexpr std::array<double, tables::CONDITION_COUNT + 1> DEFAULT_CONDITIONS = DefaultConditions();
 
 // Default runControl values 1 to 10 (6 to 10 are spare).
 constexpr std::array<double, RUN_CONTROL_COUNT + 1> DefaultRunControl()
@@ -170,7 +170,7 @@ void FiniteOrDefault(double& value, double defaultValue)
 
 // So does a value below the bound by which the run dialog refuses it.
 template<class T>
-void WithinBoundOrDefault(T& value, T defaultValue, std::optional<run::LowerBound> bound)
+void WithinBoundOrDefault(T& value, T defaultValue, std::optional<tables::LowerBound> bound)
 {
   if (bound && !bound->Admits(value))
     value = defaultValue;
@@ -220,7 +220,7 @@ bool ReadSettingsFile()
     return false;
   if (!ToInteger(series[0], seriesRunCount) || !ToInteger(series[1], seriesProgression))
     return false;
-  WithinBoundOrDefault(seriesRunCount, DEFAULT_SERIES_RUN_COUNT, run::SERIES_RUN_COUNT_BOUND);
+  WithinBoundOrDefault(seriesRunCount, DEFAULT_SERIES_RUN_COUNT, tables::SERIES_RUN_COUNT_BOUND);
   seriesFirstEN = series[2];
   seriesLastEN = series[3];
   FiniteOrDefault(seriesFirstEN, DEFAULT_SERIES_FIRST_EN);
@@ -228,24 +228,24 @@ bool ReadSettingsFile()
   if (!ToInteger(series[4], mixtureSumCheck) || !ToInteger(series[5], extrapolateCrossSections))
     return false;
 
-  std::array<double, run::CONDITION_COUNT + RUN_CONTROL_COUNT> group5;
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
-    group5[j - 1] = run::runTable[1][j];
+  std::array<double, tables::CONDITION_COUNT + RUN_CONTROL_COUNT> group5;
+  for (int j = 1; j <= tables::CONDITION_COUNT; ++j)
+    group5[j - 1] = tables::runTable[1][j];
   for (int k = 1; k <= RUN_CONTROL_COUNT; ++k)
-    group5[run::CONDITION_COUNT + k - 1] = runControl[k];
+    group5[tables::CONDITION_COUNT + k - 1] = runControl[k];
   const text::ReadStatus group5_status = reader.ReadReals(group5);
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
-    run::runTable[1][j] = group5[j - 1];
-    FiniteOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j]);
-    WithinBoundOrDefault(run::runTable[1][j], DEFAULT_CONDITIONS[j], run::ColumnBound(j));
+  for (int j = 1; j <= tables::CONDITION_COUNT; ++j) {
+    tables::runTable[1][j] = group5[j - 1];
+    FiniteOrDefault(tables::runTable[1][j], DEFAULT_CONDITIONS[j]);
+    WithinBoundOrDefault(tables::runTable[1][j], DEFAULT_CONDITIONS[j], tables::ColumnBound(j));
   }
   // The screening energy the run dialog refuses with "Elastic Coulomb / Born" scattering.
-  double& screening = run::runTable[1][run::COL_SCREENING_ENERGY];
-  if (int(run::runTable[1][run::COL_ANGULAR_SCATTERING_MODEL]) / 10 == 2 &&
-      !run::CoulombScreeningUsable(screening))
-    screening = DEFAULT_CONDITIONS[run::COL_SCREENING_ENERGY];
+  double& screening = tables::runTable[1][tables::COL_SCREENING_ENERGY];
+  if (int(tables::runTable[1][tables::COL_ANGULAR_SCATTERING_MODEL]) / 10 == 2 &&
+      !tables::CoulombScreeningUsable(screening))
+    screening = DEFAULT_CONDITIONS[tables::COL_SCREENING_ENERGY];
   for (int k = 1; k <= RUN_CONTROL_COUNT; ++k) {
-    runControl[k] = group5[run::CONDITION_COUNT + k - 1];
+    runControl[k] = group5[tables::CONDITION_COUNT + k - 1];
     FiniteOrDefault(runControl[k], DEFAULT_RUN_CONTROL[k]);
   }
   return group5_status == text::ReadStatus::ok;
@@ -313,12 +313,12 @@ void SetDefaultSettings()
     runControl[k] = DEFAULT_RUN_CONTROL[k];
   coulombUnblockValue = 9418;
 
-  double* slot = run::runTable[1];
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
+  double* slot = tables::runTable[1];
+  for (int j = 1; j <= tables::CONDITION_COUNT; ++j)
     slot[j] = DEFAULT_CONDITIONS[j];
   const int species = tables::LoadedSpeciesCount();
   for (int s = 1; s <= species; ++s)
-    slot[run::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
+    slot[tables::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
 
   tables::particleMass = tables::ELECTRON_MASS_KG;
 }
@@ -338,7 +338,8 @@ void SaveSettings()
     return;
   }
 
-  const int slot = run::runCount >= 1 && run::runCount <= run::MAX_RUNS ? run::runCount : 1;
+  const int slot =
+    tables::runCount >= 1 && tables::runCount <= tables::MAX_RUNS ? tables::runCount : 1;
   std::array<std::int32_t, SAVE_OPTION_COUNT> option_values;
   const auto options = SaveOptionFields();
   for (int k = 0; k < SAVE_OPTION_COUNT; ++k)
@@ -353,7 +354,7 @@ void SaveSettings()
     PathLine(outputFileName),
     JoinIntegers(option_values),
     JoinIntegers(series_counts) + ' ' + JoinReals(series_fields) + ' ' + JoinIntegers(checks),
-    JoinReals(std::span<const double>(&run::runTable[slot][1], run::CONDITION_COUNT)) + '\n' +
+    JoinReals(std::span<const double>(&tables::runTable[slot][1], tables::CONDITION_COUNT)) + '\n' +
       JoinReals(std::span<const double>(&runControl[1], RUN_CONTROL_COUNT)),
   };
   // Each group is flushed on its own, so a failing write leaves the groups before it.
@@ -385,4 +386,4 @@ std::string FileNameTooLongText()
          "four). Nothing was read or written; the previous file name is kept.";
 }
 
-} // namespace zolt::settings
+} // namespace zolt::tables

@@ -8,7 +8,7 @@
 
 #include "tables/collision_tables.h"
 
-namespace zolt::settings {
+namespace zolt::tables {
 
 // ---- Shared state ------------------------------------------------------------------------
 // Read at start-up, written at exit; in between read and changed by the dialogs.
@@ -68,6 +68,6 @@ bool AssignFileName(tables::Path& field, std::string_view name);
 //! The message that refuses such a name, naming the limit.
 std::string FileNameTooLongText();
 
-} // namespace zolt::settings
+} // namespace zolt::tables
 
 #endif

@@ -62,7 +62,7 @@ void WriteHeader(OutputRecords& out)
 bool WriteOutputFile(std::string* reason)
 {
   ReplacingFile file;
-  if (!file.Open(settings::outputFileName.Trimmed())) {
+  if (!file.Open(tables::outputFileName.Trimmed())) {
     if (reason != nullptr)
       *reason = file.Error();
     return false;
@@ -72,7 +72,7 @@ bool WriteOutputFile(std::string* reason)
 
   OutputRecords out(file);
   WriteHeader(out);
-  switch (settings::outputFormat) {
+  switch (tables::outputFormat) {
     case FORMAT_RUN_BY_RUN:
       if (work->conditionsEqual)
         WriteStandardErrorTest(out, *work);
@@ -84,7 +84,7 @@ bool WriteOutputFile(std::string* reason)
       break;
     case FORMAT_TABLES_VS_FIELD:
     case FORMAT_TABLES_VS_ENERGY:
-      WriteSeparateTables(out, *work, settings::outputFormat == FORMAT_TABLES_VS_ENERGY);
+      WriteSeparateTables(out, *work, tables::outputFormat == FORMAT_TABLES_VS_ENERGY);
       break;
     default:
       break;

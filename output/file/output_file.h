@@ -10,7 +10,7 @@ namespace zolt::output {
 
 // ---- Constants ---------------------------------------------------------------------------
 
-//! OutputFormat: the layouts of the output file (settings::outputFormat).
+//! OutputFormat: the layouts of the output file (tables::outputFormat).
 enum OutputFormat : std::int32_t
 {
   FORMAT_RUN_BY_RUN = 1,
@@ -27,7 +27,7 @@ extern std::int32_t inverseRatesWanted;
 
 // ---- Functions ---------------------------------------------------------------------------
 
-//! Writes the file named by settings::outputFileName (without trailing blanks) from the
+//! Writes the file named by tables::outputFileName (without trailing blanks) from the
 //! shared tables, the save options, `includeFailedRuns` and `inverseRatesWanted`. The file is
 //! replaced only when every record was written: returns false, with the system's reason in
 //! `reason` when given, when it cannot be created or written; the old file is then unchanged.

@@ -84,10 +84,10 @@ BlockLabels MakeLabels(const SaveWork& work)
   b.conditions = LabelledConditions();
   for (const int code : b.conditions)
     b.conditionLabels.push_back(Label40(ConditionLabel(code)));
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
     if (work.PresentQuantities[q] != 0) {
       b.quantities.push_back(q);
-      b.quantityLabels.push_back(Label40(run::resultLabels[q].Padded()));
+      b.quantityLabels.push_back(Label40(tables::resultLabels[q].Padded()));
     }
   b.processes = SelectedProcesses();
   for (const int p : b.processes) {
@@ -111,10 +111,12 @@ void WriteConditions(OutputRecords& out, const BlockLabels& b, int i)
 void WriteDistributions(OutputRecords& out, int i)
 {
   // The tables hold at most EDF_BINS energy and VDF_BINS velocity bins of a run.
-  const int n = std::clamp(
-    tables::TruncateToInt32(run::runTable[i][run::COL_VELOCITY_INTERVALS]), 0, run::EDF_BINS);
-  const auto& edf = run::edfTable[i];
-  const auto& vdf = run::vdfTable[i];
+  const int n =
+    std::clamp(tables::TruncateToInt32(tables::runTable[i][tables::COL_VELOCITY_INTERVALS]),
+               0,
+               tables::EDF_BINS);
+  const auto& edf = tables::edfTable[i];
+  const auto& vdf = tables::vdfTable[i];
 
   Rule(out);
   out.Record(EDF_TITLE);
@@ -154,28 +156,28 @@ void WriteDistributions(OutputRecords& out, int i)
 
 void WriteRunBlock(OutputRecords& out, const BlockLabels& b, int i)
 {
-  const bool errors = settings::saveErrors == 1;
-  out.Record(run::runListLines[i].Padded().substr(0, 4));
-  if (settings::saveConditions == 1) {
+  const bool errors = tables::saveErrors == 1;
+  out.Record(tables::runListLines[i].Padded().substr(0, 4));
+  if (tables::saveConditions == 1) {
     Rule(out);
     WriteConditions(out, b, i);
   }
-  if (settings::saveTransport == 1) {
+  if (tables::saveTransport == 1) {
     Rule(out);
     for (std::size_t n = 0; n < b.quantities.size(); ++n) {
       const int q = b.quantities[n];
       LabelledRow(out,
                   b.quantityLabels[n],
-                  run::resultTable[i][q],
+                  tables::resultTable[i][q],
                   errors,
-                  run::resultTable[i][q + run::ERROR_OFFSET]);
+                  tables::resultTable[i][q + tables::ERROR_OFFSET]);
     }
   }
-  if (settings::saveRates == 1) {
+  if (tables::saveRates == 1) {
     Rule(out);
     out.Record(RATES_TITLE);
     for (std::size_t n = 0; n < b.processes.size(); ++n) {
-      const auto& rate = run::rateCoefficients[i][b.processes[n]];
+      const auto& rate = tables::rateCoefficients[i][b.processes[n]];
       LabelledRow(out, b.processLabels[n], rate[1], errors, rate[2]);
     }
   }
@@ -183,11 +185,11 @@ void WriteRunBlock(OutputRecords& out, const BlockLabels& b, int i)
     Rule(out);
     out.Record(INVERSE_RATES_TITLE);
     for (std::size_t n = 0; n < b.inverseProcesses.size(); ++n) {
-      const auto& rate = run::inverseRates[i][b.inverseProcesses[n]];
+      const auto& rate = tables::inverseRates[i][b.inverseProcesses[n]];
       LabelledRow(out, b.inverseLabels[n], rate[1], errors, rate[2]);
     }
   }
-  if (settings::saveDistributions == 1)
+  if (tables::saveDistributions == 1)
     WriteDistributions(out, i);
   out.EmptyRecords(2);
 }
@@ -225,7 +227,7 @@ double WriteStatisticsRow(OutputRecords& out,
 void WriteProcessStatistics(OutputRecords& out,
                             const BlockLabels& b,
                             const std::vector<int>& runs,
-                            const run::RateCoefficientTable& table,
+                            const tables::RateCoefficientTable& table,
                             bool excitationsOnly,
                             double x)
 {
@@ -269,7 +271,8 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
   const BlockLabels b = MakeLabels(work);
   const std::vector<int>& runs = work.walk;
   const int n = static_cast<int>(runs.size());
-  const int M = tables::TruncateToInt32(run::runTable[work.firstRun][run::COL_PARTICLE_COUNT]);
+  const int M =
+    tables::TruncateToInt32(tables::runTable[work.firstRun][tables::COL_PARTICLE_COUNT]);
   // Two written runs at least, or none for an empty selection (NaN estimates); a particle
   // count of 1 gives Infinity. Both are shown as such.
   const double a = 0.5 / (n - 1);
@@ -284,7 +287,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
   TextRow(out, RATIO_SE_TEXT, { x });
   out.EndRecord();
 
-  if (settings::saveConditions == 1) {
+  if (tables::saveConditions == 1) {
     const std::int32_t range[] = { work.firstRun, work.lastRun };
     out.Record(text::ListDirectedRecord(Label40(CONDITIONS_TITLE), range));
     WriteConditions(out, b, work.firstRun);
@@ -299,7 +302,7 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
   out.EndRecord();
   out.EndRecord();
 
-  double means[run::RESULT_QUANTITIES + 1] = {};
+  double means[tables::RESULT_QUANTITIES + 1] = {};
   for (std::size_t k = 0; k < b.quantities.size(); ++k) {
     const int q = b.quantities[k];
     means[q] = WriteStatisticsRow(
@@ -307,27 +310,28 @@ void WriteStandardErrorTest(OutputRecords& out, const SaveWork& work)
       b.quantityLabels[k],
       runs,
       [q](int i) {
-        return std::pair{ run::resultTable[i][q], run::resultTable[i][q + run::ERROR_OFFSET] };
+        return std::pair{ tables::resultTable[i][q],
+                          tables::resultTable[i][q + tables::ERROR_OFFSET] };
       },
       -1.0,
       x);
   }
 
   out.Record(text::ListDirectedRecord(RATES_TITLE));
-  WriteProcessStatistics(out, b, runs, run::rateCoefficients, false, x);
+  WriteProcessStatistics(out, b, runs, tables::rateCoefficients, false, x);
   if (work.gasTemperatureSet && work.excitationSelected) {
     out.Record(text::ListDirectedRecord(INVERSE_RATES_TITLE));
-    WriteProcessStatistics(out, b, runs, run::inverseRates, true, x);
+    WriteProcessStatistics(out, b, runs, tables::inverseRates, true, x);
   }
   out.EndRecord();
 
   // Ionization and attachment frequencies against the relaxation time, the angular frequency
   // and the collision frequency.
-  const double fri = means[run::RQ_IONIZATION_FREQUENCY];
-  const double fra = means[run::RQ_ATTACHMENT_FREQUENCY];
-  const double tau = means[run::RQ_RELAXATION_TIME_UNIT];
-  const double frc = means[run::RQ_COLLISION_FREQUENCY];
-  const double omega = run::runTable[work.firstRun][run::COL_ANGULAR_FREQUENCY_N];
+  const double fri = means[tables::RQ_IONIZATION_FREQUENCY];
+  const double fra = means[tables::RQ_ATTACHMENT_FREQUENCY];
+  const double tau = means[tables::RQ_RELAXATION_TIME_UNIT];
+  const double frc = means[tables::RQ_COLLISION_FREQUENCY];
+  const double omega = tables::runTable[work.firstRun][tables::COL_ANGULAR_FREQUENCY_N];
   TextRow(out, CLOSING_TEXTS[0], { fri * tau, fra * tau, std::sqrt(3 * (fri + fra) * tau + 1) });
   TextRow(out, CLOSING_TEXTS[1], { fri / omega, fra / omega });
   TextRow(out, CLOSING_TEXTS[2], { fri / frc, fra / frc });

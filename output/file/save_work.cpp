@@ -14,8 +14,8 @@ namespace {
 //! Failed runs: every status but ok (0) and unreliable error bars (5).
 bool RunFailed(int i)
 {
-  const std::int32_t status = tables::TruncateToInt32(run::resultTable[i][run::RQ_STATUS]);
-  return status != run::STATUS_OK && status != run::STATUS_UNRELIABLE_ERRORS;
+  const std::int32_t status = tables::TruncateToInt32(tables::resultTable[i][tables::RQ_STATUS]);
+  return status != tables::STATUS_OK && status != tables::STATUS_UNRELIABLE_ERRORS;
 }
 
 //! The written runs are repetitions of one run, all with the conditions of the range's first
@@ -28,11 +28,11 @@ bool ConditionsEqual(const SaveWork& w)
                                      [](std::int32_t included) { return included != 0; });
   if (w.firstRun == w.lastRun || written == 1)
     return false;
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j) {
-    const double x0 = run::runTable[w.firstRun][j];
+  for (int j = 1; j <= tables::CONDITION_COUNT; ++j) {
+    const double x0 = tables::runTable[w.firstRun][j];
     for (int k = w.firstRun; k <= w.lastRun; ++k)
-      if (w.IncludedRuns[k] != 0 &&
-          !(std::fabs(run::runTable[k][j] - x0) < (std::fabs(x0) + 1) * EQUAL_CONDITIONS_TOLERANCE))
+      if (w.IncludedRuns[k] != 0 && !(std::fabs(tables::runTable[k][j] - x0) <
+                                      (std::fabs(x0) + 1) * EQUAL_CONDITIONS_TOLERANCE))
         return false;
   }
   return true;
@@ -40,7 +40,7 @@ bool ConditionsEqual(const SaveWork& w)
 
 bool ConditionConstant(int code, int runs)
 {
-  if (code <= run::CONDITION_COUNT && run::parameterLabels[code].IsBlank())
+  if (code <= tables::CONDITION_COUNT && tables::parameterLabels[code].IsBlank())
     return true;
   for (int k = 1; k <= runs; ++k)
     if (ConditionValue(k, code) != ConditionValue(1, code))
@@ -52,17 +52,17 @@ bool ConditionConstant(int code, int runs)
 
 void BuildSaveWork(SaveWork& w)
 {
-  const int runs = run::LoadedRunCount();
-  const bool selected_only = settings::saveSelectedOnly != 0;
+  const int runs = tables::LoadedRunCount();
+  const bool selected_only = tables::saveSelectedOnly != 0;
   const bool include_failed =
-    tables::TruncateToInt32(settings::runControl[settings::RC_INCLUDE_FAILED_RUNS]) != 0;
+    tables::TruncateToInt32(tables::runControl[tables::RC_INCLUDE_FAILED_RUNS]) != 0;
 
   std::fill(std::begin(w.IncludedRuns), std::end(w.IncludedRuns), 0);
   w.firstRun = 1;
   w.lastRun = runs;
   bool any_selected = false;
   for (int i = 1; i <= runs; ++i) {
-    const bool selected = run::runSelection[i] != 0;
+    const bool selected = tables::runSelection[i] != 0;
     w.IncludedRuns[i] = selected_only ? selected : 1;
     if (!include_failed && RunFailed(i))
       w.IncludedRuns[i] = 0;
@@ -75,8 +75,8 @@ void BuildSaveWork(SaveWork& w)
 
   w.conditionsEqual = ConditionsEqual(w);
   // The two end runs decide the direction, whether they are written or not.
-  w.runStep = run::runTable[w.firstRun][run::COL_ELECTRIC_FIELD_N] >
-                    run::runTable[w.lastRun][run::COL_ELECTRIC_FIELD_N] &&
+  w.runStep = tables::runTable[w.firstRun][tables::COL_ELECTRIC_FIELD_N] >
+                    tables::runTable[w.lastRun][tables::COL_ELECTRIC_FIELD_N] &&
                   !w.conditionsEqual
                 ? -1
                 : 1;
@@ -88,11 +88,11 @@ void BuildSaveWork(SaveWork& w)
   }
 
   // Quantities follow the run list's selection, whatever the options say.
-  for (int q = 0; q <= run::RESULT_QUANTITIES; ++q)
-    w.PresentQuantities[q] = q != 0 && run::QuantityPresent(q);
+  for (int q = 0; q <= tables::RESULT_QUANTITIES; ++q)
+    w.PresentQuantities[q] = q != 0 && tables::QuantityPresent(q);
 
   w.gasTemperatureSet = std::any_of(w.walk.begin(), w.walk.end(), [](int k) {
-    return run::runTable[k][run::COL_GAS_TEMPERATURE] > 0;
+    return tables::runTable[k][tables::COL_GAS_TEMPERATURE] > 0;
   });
   w.excitationSelected = false;
   for (int p = 1; p <= tables::LoadedProcessCount(); ++p)
@@ -100,7 +100,7 @@ void BuildSaveWork(SaveWork& w)
       w.excitationSelected || (tables::collisions[p].collisionKind == tables::KIND_EXCITATION &&
                                tables::collisions[p].collisionSelected == 1);
 
-  const int codes = run::CONDITION_COUNT + tables::LoadedSpeciesCount();
+  const int codes = tables::CONDITION_COUNT + tables::LoadedSpeciesCount();
   for (int code = 0; code <= CONDITION_CODES; ++code)
     w.ConstantConditions[code] = code == 0 || code > codes || ConditionConstant(code, runs);
 }
@@ -118,7 +118,7 @@ std::vector<int> TableProcesses()
 {
   std::vector<int> processes;
   for (int p = 1; p <= tables::LoadedProcessCount(); ++p)
-    if (settings::saveSelectedOnly == 0 || tables::collisions[p].collisionSelected > 0)
+    if (tables::saveSelectedOnly == 0 || tables::collisions[p].collisionSelected > 0)
       processes.push_back(p);
   return processes;
 }
@@ -126,23 +126,23 @@ std::vector<int> TableProcesses()
 std::vector<int> LabelledConditions()
 {
   std::vector<int> codes;
-  for (int code = 1; code <= run::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
-    if (code > run::CONDITION_COUNT || !run::parameterLabels[code].IsBlank())
+  for (int code = 1; code <= tables::CONDITION_COUNT + tables::LoadedSpeciesCount(); ++code)
+    if (code > tables::CONDITION_COUNT || !tables::parameterLabels[code].IsBlank())
       codes.push_back(code);
   return codes;
 }
 
 std::string ConditionLabel(int code)
 {
-  if (code <= run::CONDITION_COUNT)
-    return run::parameterLabels[code].Padded();
-  return "Mole fraction " + tables::species[code - run::CONDITION_COUNT].speciesName.Padded();
+  if (code <= tables::CONDITION_COUNT)
+    return tables::parameterLabels[code].Padded();
+  return "Mole fraction " + tables::species[code - tables::CONDITION_COUNT].speciesName.Padded();
 }
 
 double ConditionValue(int i, int code)
 {
   // The mole fraction of species s is column 20 + s: the code is the column.
-  return run::runTable[i][code];
+  return tables::runTable[i][code];
 }
 
 std::string CodeText(int code)

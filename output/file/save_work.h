@@ -17,7 +17,7 @@ namespace zolt::output {
 
 //! Condition codes of layouts 2 to 4: 1..20 the run-table columns, 20 + s the mole fraction of
 //! species s.
-constexpr int CONDITION_CODES = run::CONDITION_COUNT + tables::MAX_SPECIES;
+constexpr int CONDITION_CODES = tables::CONDITION_COUNT + tables::MAX_SPECIES;
 //! Relative tolerance of the comparison of conditions that decides the standard-error test.
 constexpr double EQUAL_CONDITIONS_TOLERANCE = 1e-7;
 
@@ -26,12 +26,12 @@ constexpr double EQUAL_CONDITIONS_TOLERANCE = 1e-7;
 //! Built from the tables and the save options before anything is written; lives for one save.
 struct SaveWork
 {
-  std::int32_t IncludedRuns[run::MAX_RUNS + 1]; //!< [run] 1 when written
+  std::int32_t IncludedRuns[tables::MAX_RUNS + 1]; //!< [run] 1 when written
   std::int32_t firstRun;                        //!< range of the walk
   std::int32_t lastRun;
   std::int32_t runStep;                                       //!< +1 or -1
   std::vector<int> walk;                                      //!< included runs, walk order
-  std::int32_t PresentQuantities[run::RESULT_QUANTITIES + 1]; //!< [quantity] 1 when written
+  std::int32_t PresentQuantities[tables::RESULT_QUANTITIES + 1]; //!< [quantity] 1 when written
   bool conditionsEqual;    //!< layout 1 writes the standard-error test (2+ written runs)
   bool gasTemperatureSet;  //!< an included run of the range has a gas temperature
   bool excitationSelected; //!< an excitation process is selected

@@ -82,12 +82,12 @@ void CombinedProcessSection(OutputRecords& out,
   HeadFields(out, { RUN_HEAD, FIELD_HEAD, ENERGY_HEAD });
   Codes(out, codes);
   out.EndRecord();
-  const auto& table = inverse ? run::inverseRates : run::rateCoefficients;
+  const auto& table = inverse ? tables::inverseRates : tables::rateCoefficients;
   for (const int i : work.walk) {
     out.Integer(i, 12);
-    Values(
-      out,
-      { run::runTable[i][run::COL_ELECTRIC_FIELD_N], run::resultTable[i][run::RQ_MEAN_ENERGY] });
+    Values(out,
+           { tables::runTable[i][tables::COL_ELECTRIC_FIELD_N],
+             tables::resultTable[i][tables::RQ_MEAN_ENERGY] });
     for (const int p : processes) {
       out.Tab();
       out.General(table[i][p][1], 12, 5);
@@ -121,8 +121,8 @@ void SeparateTable(OutputRecords& out,
   out.Tab();
   out.Record(yHead);
   for (const int i : work.walk) {
-    const double x = versusEnergy ? run::resultTable[i][run::RQ_MEAN_ENERGY]
-                                  : run::runTable[i][run::COL_ELECTRIC_FIELD_N];
+    const double x = versusEnergy ? tables::resultTable[i][tables::RQ_MEAN_ENERGY]
+                                  : tables::runTable[i][tables::COL_ELECTRIC_FIELD_N];
     const auto [y, e] = valueAndError(i);
     if (withErrors)
       WriteXYErrorRow(out, x, y, e);
@@ -136,7 +136,7 @@ void SeparateTable(OutputRecords& out,
 
 void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
 {
-  if (settings::saveConditions == 1) {
+  if (tables::saveConditions == 1) {
     out.Record(CONDITIONS_TITLE);
     std::vector<int> varying;
     for (const int code : LabelledConditions()) {
@@ -171,16 +171,16 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
     out.EmptyRecords(2);
   }
 
-  if (settings::saveTransport == 1) {
+  if (tables::saveTransport == 1) {
     out.Record(TRANSPORT_TITLE);
     std::vector<int> quantities;
     std::vector<std::string> codes;
-    for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+    for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
       if (work.PresentQuantities[q] != 0) {
         std::string code_text = CodeText(q);
         code_text.resize(6, ' ');
         out.Text(code_text);
-        out.Record(run::resultLabels[q].Padded());
+        out.Record(tables::resultLabels[q].Padded());
         quantities.push_back(q);
         codes.push_back(ColumnCode(CodeText(q)));
       }
@@ -189,10 +189,10 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
     out.EndRecord();
     for (const int i : work.walk) {
       out.Integer(i, 12);
-      Values(out, { run::runTable[i][run::COL_ELECTRIC_FIELD_N] });
+      Values(out, { tables::runTable[i][tables::COL_ELECTRIC_FIELD_N] });
       for (const int q : quantities) {
         out.Tab();
-        out.General(run::resultTable[i][q], 12, 5);
+        out.General(tables::resultTable[i][q], 12, 5);
       }
       out.EndRecord();
     }
@@ -200,7 +200,7 @@ void WriteCombinedTables(OutputRecords& out, const SaveWork& work)
   }
 
   const std::vector<int> processes = TableProcesses();
-  if (settings::saveRates == 1)
+  if (tables::saveRates == 1)
     CombinedProcessSection(out, work, RATES_TITLE, processes, false);
   if (inverseRatesWanted == 1)
     CombinedProcessSection(out, work, INVERSE_RATES_TITLE, ExcitationsOf(processes), true);
@@ -210,9 +210,9 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
 {
   const std::string x_label = versusEnergy ? ENERGY_X_LABEL : FIELD_X_LABEL;
   const std::string x_head(text::TrimBlanks(x_label));
-  const bool errors = settings::saveErrors == 1;
+  const bool errors = tables::saveErrors == 1;
 
-  if (settings::saveConditions == 1) {
+  if (tables::saveConditions == 1) {
     const std::vector<int> codes = LabelledConditions();
     for (const int code : codes)
       if (work.ConstantConditions[code] != 0)
@@ -225,40 +225,40 @@ void WriteSeparateTables(OutputRecords& out, const SaveWork& work, bool versusEn
         });
   }
 
-  if (settings::saveTransport == 1)
-    for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+  if (tables::saveTransport == 1)
+    for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
       if (work.PresentQuantities[q] != 0)
-        SeparateTable(
-          out,
-          work,
-          versusEnergy,
-          x_head,
-          text::TrimBlanks(run::resultLabels[q].Padded()),
-          errors,
-          [q](int i) {
-            return std::pair{ run::resultTable[i][q], run::resultTable[i][q + run::ERROR_OFFSET] };
-          });
+        SeparateTable(out,
+                      work,
+                      versusEnergy,
+                      x_head,
+                      text::TrimBlanks(tables::resultLabels[q].Padded()),
+                      errors,
+                      [q](int i) {
+                        return std::pair{ tables::resultTable[i][q],
+                                          tables::resultTable[i][q + tables::ERROR_OFFSET] };
+                      });
 
   const std::vector<int> processes = TableProcesses();
-  if (settings::saveRates == 1)
+  if (tables::saveRates == 1)
     for (const int p : processes) {
       out.Record(tables::collisions[p].collisionLabel.Padded());
       SeparateTable(out, work, versusEnergy, x_head, RATE_HEAD, errors, [p](int i) {
-        return std::pair{ run::rateCoefficients[i][p][1], run::rateCoefficients[i][p][2] };
+        return std::pair{ tables::rateCoefficients[i][p][1], tables::rateCoefficients[i][p][2] };
       });
     }
   if (inverseRatesWanted == 1)
     for (const int p : ExcitationsOf(processes)) {
       out.Record(tables::collisions[p].collisionOutputLabel.Padded());
       SeparateTable(out, work, versusEnergy, x_head, INVERSE_RATE_HEAD, errors, [p](int i) {
-        return std::pair{ run::inverseRates[i][p][1], run::inverseRates[i][p][2] };
+        return std::pair{ tables::inverseRates[i][p][1], tables::inverseRates[i][p][2] };
       });
     }
-  if (settings::saveRates == 1)
+  if (tables::saveRates == 1)
     for (int s = 1; s <= tables::LoadedSpeciesCount(); ++s) {
       out.Record(tables::species[s].speciesName.Padded());
       SeparateTable(out, work, versusEnergy, x_head, ENERGY_LOSS_HEAD, errors, [s](int i) {
-        return std::pair{ run::energyLoss[i][s][1], run::energyLoss[i][s][2] };
+        return std::pair{ tables::energyLoss[i][s][1], tables::energyLoss[i][s][2] };
       });
     }
 }

@@ -7,7 +7,7 @@
 #include "output/plot_data/plot_sets.h"
 #include "tables/collision_tables.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 namespace {
 
@@ -109,4 +109,4 @@ void FillCrossSectionSet(const CrossSectionPlot& plot,
   }
 }
 
-} // namespace zolt::plot
+} // namespace zolt::output

@@ -8,7 +8,7 @@
 
 #include "output/plot_data/plot_range.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -49,6 +49,6 @@ void FillCrossSectionSet(const CrossSectionPlot& plot,
                          std::vector<float>& x,
                          std::vector<float>& y);
 
-} // namespace zolt::plot
+} // namespace zolt::output
 
 #endif

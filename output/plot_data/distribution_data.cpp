@@ -7,7 +7,7 @@
 #include "tables/run_tables.h"
 #include "tables/truncation.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 namespace {
 
@@ -22,9 +22,9 @@ bool IsVelocityKind(int kind)
 //! Intervals of run i that the tables hold.
 int StoredIntervals(int i)
 {
-  return std::clamp(tables::TruncateToInt32(run::runTable[i][run::COL_VELOCITY_INTERVALS]),
+  return std::clamp(tables::TruncateToInt32(tables::runTable[i][tables::COL_VELOCITY_INTERVALS]),
                     0,
-                    run::EDF_BINS);
+                    tables::EDF_BINS);
 }
 
 class ExtentCounter
@@ -61,7 +61,7 @@ void AddEdfRun(DistributionPlot& plot, int i, ExtentCounter& count)
     plot.sets.push_back(
       { i, EDF_F0 + c, plot.kind == KIND_LEGENDRE ? LEGENDRE_SET_NAMES[c] : NumberedSetName('R', i) });
   for (int j = 1; j <= n - 1; ++j) {
-    const double* bin = run::edfTable[i][j];
+    const double* bin = tables::edfTable[i][j];
     if (!(bin[EDF_F0] > 0))
       continue;
     count.Bin(j, bin[1]);
@@ -75,9 +75,9 @@ void AddVdfComponent(DistributionPlot& plot, int i, int component, std::string n
   const int n = StoredIntervals(i);
   plot.sets.push_back({ i, component, std::move(name) });
   for (int j = 1; j <= 2 * n - 2; ++j) {
-    const double v = run::vdfTable[i][j][component];
+    const double v = tables::vdfTable[i][j][component];
     if (v > 0) {
-      count.Bin(j, run::vdfTable[i][j][1]);
+      count.Bin(j, tables::vdfTable[i][j][1]);
       count.Value(v);
     }
   }
@@ -107,9 +107,9 @@ DistributionPlot ComputeDistributionPlot(int kind)
   DistributionPlot plot;
   plot.kind = kind;
   ExtentCounter count(plot.extents);
-  const int runs = run::LoadedRunCount();
+  const int runs = tables::LoadedRunCount();
   for (int i = 1; i <= runs; ++i) {
-    if (run::runSelection[i] <= 0)
+    if (tables::runSelection[i] <= 0)
       continue;
     if (kind == KIND_EDF || kind == KIND_LEGENDRE) {
       AddEdfRun(plot, i, count);
@@ -171,16 +171,16 @@ void FillDistributionSet(const DistributionPlot& plot,
     return;
   const DistributionSet& s = plot.sets[set - 1];
   const bool velocity = IsVelocityKind(plot.kind);
-  const int bins = velocity ? run::VDF_BINS : run::EDF_BINS;
+  const int bins = velocity ? tables::VDF_BINS : tables::EDF_BINS;
   for (int k = 1; k <= points; ++k) {
     const int bin = plot.extents.minBin + k - 1;
     if (bin < 1 || bin > bins)
       continue;
-    const double* values = velocity ? run::vdfTable[s.run][bin] : run::edfTable[s.run][bin];
+    const double* values = velocity ? tables::vdfTable[s.run][bin] : tables::edfTable[s.run][bin];
     const double v = values[s.component];
     x[k - 1] = float(values[1]);
     y[k - 1] = float(plot.kind == KIND_LEGENDRE ? std::fabs(v) : v);
   }
 }
 
-} // namespace zolt::plot
+} // namespace zolt::output

@@ -8,7 +8,7 @@
 
 #include "output/plot_data/plot_range.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -61,7 +61,7 @@ constexpr const char* VELOCITY_SET_NAMES[3] = { "L", "T", "X" };
 //! The window title of `kind`.
 const char* DistributionTitle(int kind);
 
-//! The sets and extents of `kind` from the selected runs (run::runSelection) of the run and
+//! The sets and extents of `kind` from the selected runs (tables::runSelection) of the run and
 //! distribution tables. A run's bins are those of its `velocityIntervals` n (at most the
 //! 1000 that the tables hold): the EDF's bins 1 to n - 1 and the VDF's 1 to 2n - 2 count
 //! where the value is positive. Velocity ranges are made symmetric about 0.
@@ -82,6 +82,6 @@ void FillDistributionSet(const DistributionPlot& plot,
                          std::vector<float>& x,
                          std::vector<float>& y);
 
-} // namespace zolt::plot
+} // namespace zolt::output
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "numerics/elementary.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 namespace {
 
@@ -105,4 +105,4 @@ void ApplyAxisRule(float& lower, float& upper, bool log, float linearStart, doub
   }
 }
 
-} // namespace zolt::plot
+} // namespace zolt::output

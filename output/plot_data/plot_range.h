@@ -5,7 +5,7 @@
 #ifndef ZOLT_OUTPUT_PLOT_DATA_PLOT_RANGE_H
 #define ZOLT_OUTPUT_PLOT_DATA_PLOT_RANGE_H
 
-namespace zolt::plot {
+namespace zolt::output {
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -62,6 +62,6 @@ void LowerToExtent(float& end, double extent);
 //! ends no higher than `max`.
 void ApplyAxisRule(float& lower, float& upper, bool log, float linearStart, double min, double max);
 
-} // namespace zolt::plot
+} // namespace zolt::output
 
 #endif

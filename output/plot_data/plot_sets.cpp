@@ -2,7 +2,7 @@
 
 #include "text/number_format.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 int SetColour(int set)
 {
@@ -44,4 +44,4 @@ std::string NumberedSetName(char prefix, int number)
   return prefix + std::string(text::TrimBlanks(text::FormatInteger(number, "(I3)")));
 }
 
-} // namespace zolt::plot
+} // namespace zolt::output

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zolt::plot {
+namespace zolt::output {
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -50,6 +50,6 @@ SetStyleCalls StyleCallsOf(int style, int set);
 //! `prefix` followed by `number` written with "(I3)" without blanks: "R7", "C27", "R***".
 std::string NumberedSetName(char prefix, int number);
 
-} // namespace zolt::plot
+} // namespace zolt::output
 
 #endif

@@ -7,7 +7,7 @@
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 namespace {
 
@@ -26,8 +26,8 @@ constexpr double SPATIAL_GROWTH = 2.0;
 
 bool AnySelectedRun(bool (*test)(const double* conditions, const double* results))
 {
-  for (int i = 1; i <= run::LoadedRunCount(); ++i)
-    if (run::runSelection[i] > 0 && test(run::runTable[i], run::resultTable[i]))
+  for (int i = 1; i <= tables::LoadedRunCount(); ++i)
+    if (tables::runSelection[i] > 0 && test(tables::runTable[i], tables::resultTable[i]))
       return true;
   return false;
 }
@@ -52,12 +52,12 @@ std::vector<TrendSetSpec> ProcessSets()
 void SetValue(int group, int source, int i, double& value, double& error)
 {
   if (group == GROUP_RATES || group == GROUP_INVERSE_RATES) {
-    const auto& table = group == GROUP_RATES ? run::rateCoefficients : run::inverseRates;
+    const auto& table = group == GROUP_RATES ? tables::rateCoefficients : tables::inverseRates;
     value = table[i][source][1];
     error = table[i][source][2];
   } else {
-    value = run::resultTable[i][source];
-    error = run::resultTable[i][source + run::ERROR_OFFSET];
+    value = tables::resultTable[i][source];
+    error = tables::resultTable[i][source + tables::ERROR_OFFSET];
   }
 }
 
@@ -71,19 +71,20 @@ TrendFlags EvaluateTrendFlags()
     f.ionizationLoaded |= tables::collisions[p].collisionKind == tables::KIND_IONIZATION;
   }
   f.acField = AnySelectedRun(
-    [](const double* c, const double*) { return c[run::COL_ANGULAR_FREQUENCY_N] > 0; });
-  f.magneticField = AnySelectedRun(
-    [](const double* c, const double*) { return std::fabs(c[run::COL_MAGNETIC_FIELD_N]) > TINY; });
+    [](const double* c, const double*) { return c[tables::COL_ANGULAR_FREQUENCY_N] > 0; });
+  f.magneticField = AnySelectedRun([](const double* c, const double*) {
+    return std::fabs(c[tables::COL_MAGNETIC_FIELD_N]) > TINY;
+  });
   const bool growthResults = AnySelectedRun([](const double*, const double* r) {
-    return std::fabs(r[RQ_DIFFUSION_XT]) > TINY || std::fabs(r[run::RQ_BULK_DIFFUSION_L]) > TINY;
+    return std::fabs(r[RQ_DIFFUSION_XT]) > TINY || std::fabs(r[tables::RQ_BULK_DIFFUSION_L]) > TINY;
   });
   if (growthResults) {
     if (AnySelectedRun([](const double* c, const double*) {
-          return std::fabs(c[run::COL_GROWTH_MODEL] - SPATIAL_GROWTH) < MODEL_TOLERANCE;
+          return std::fabs(c[tables::COL_GROWTH_MODEL] - SPATIAL_GROWTH) < MODEL_TOLERANCE;
         }))
       f.growthVariant = 2;
     else if (AnySelectedRun([](const double* c, const double*) {
-               return std::fabs(c[run::COL_GROWTH_MODEL] - TEMPORAL_GROWTH) < MODEL_TOLERANCE;
+               return std::fabs(c[tables::COL_GROWTH_MODEL] - TEMPORAL_GROWTH) < MODEL_TOLERANCE;
              }))
       f.growthVariant = 1;
   }
@@ -150,17 +151,17 @@ TrendPlot ComputeTrendPlot(int group, int axis, const TrendFlags& flags, float e
     plot.names.push_back(s.name.substr(0, SET_NAME_LENGTH));
   plot.y.resize(sets.size());
   plot.se.resize(sets.size());
-  for (int i = 1; i <= run::LoadedRunCount(); ++i) {
-    if (run::runSelection[i] <= 0)
+  for (int i = 1; i <= tables::LoadedRunCount(); ++i) {
+    if (tables::runSelection[i] <= 0)
       continue;
     float x = 0, xse = 0;
     switch (axis) {
       case AXIS_ELECTRIC_FIELD:
-        x = float(run::runTable[i][run::COL_ELECTRIC_FIELD_N]);
+        x = float(tables::runTable[i][tables::COL_ELECTRIC_FIELD_N]);
         break;
       case AXIS_MEAN_ENERGY:
-        x = float(run::resultTable[i][run::RQ_MEAN_ENERGY]);
-        xse = float(run::resultTable[i][run::RQ_MEAN_ENERGY + run::ERROR_OFFSET]);
+        x = float(tables::resultTable[i][tables::RQ_MEAN_ENERGY]);
+        xse = float(tables::resultTable[i][tables::RQ_MEAN_ENERGY + tables::ERROR_OFFSET]);
         break;
       default:
         x = float(i);
@@ -235,4 +236,4 @@ ErrorBars TrendErrorBars(const TrendPlot& plot, int set, float e, bool logY)
   return bars;
 }
 
-} // namespace zolt::plot
+} // namespace zolt::output

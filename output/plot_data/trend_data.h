@@ -9,7 +9,7 @@
 
 #include "output/plot_data/plot_range.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 
 // ---- Types -------------------------------------------------------------------------------
 
@@ -78,7 +78,7 @@ constexpr const char* TRENDS_TITLE = "Plot trends";
 
 // ---- Functions ---------------------------------------------------------------------------
 
-//! The flags from the collision table and the runs selected now (run::runSelection).
+//! The flags from the collision table and the runs selected now (tables::runSelection).
 TrendFlags EvaluateTrendFlags();
 
 //! The sets of `group` that the flags choose (only these are drawn), with their names.
@@ -100,6 +100,6 @@ void ApplyTrendRangeRules(const TrendPlot& plot, PlotRange& r, bool logX, bool l
 //! Y axis no bar of a value reaches past 1e-20 of it toward zero.
 ErrorBars TrendErrorBars(const TrendPlot& plot, int set, float errorBarFactor, bool logY);
 
-} // namespace zolt::plot
+} // namespace zolt::output
 
 #endif

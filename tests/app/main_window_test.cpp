@@ -36,12 +36,12 @@ void LoadRuns(int n)
   tables::collisionCount = 1;
   tables::speciesCount = 1;
   tables::collisions[1].collisionLabel.Assign("Ar  Elastic");
-  run::runCount = n;
+  tables::runCount = n;
   for (int k = 1; k <= n; ++k) {
-    run::runTable[k][run::COL_ELECTRIC_FIELD_N] = 10.0 * k;
-    run::resultTable[k][run::RQ_MEAN_ENERGY] = k;
-    run::runSelection[k] = 0;
-    run::FormatRunListLine(k);
+    tables::runTable[k][tables::COL_ELECTRIC_FIELD_N] = 10.0 * k;
+    tables::resultTable[k][tables::RQ_MEAN_ENERGY] = k;
+    tables::runSelection[k] = 0;
+    tables::FormatRunListLine(k);
   }
   RefillCollisionList();
   RefillRunList();
@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, StartUpShowsTheAboutBoxOnceAndHidesTheRunningPanel)
   // Whatever an earlier use left in the tables, start-up begins empty.
   tables::collisionCount = 4;
   tables::speciesCount = 2;
-  run::runCount = 3;
+  tables::runCount = 3;
   tables::species[2].rotLevelCount = 7;
   tables::species[5].speciesNotes.Assign("old notes");
   tables::particleMass = 1.0;
@@ -71,13 +71,13 @@ TEST_F(MainWindowTest, StartUpShowsTheAboutBoxOnceAndHidesTheRunningPanel)
     EXPECT_EQ(Visible(MAIN_BUTTONS), (std::vector<int>{ ID_READ_COLLISIONS, ID_EXIT, ID_ABOUT }));
     EXPECT_EQ(tables::collisionCount, 0);
     EXPECT_EQ(tables::speciesCount, 0);
-    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::runCount, 0);
     EXPECT_EQ(tables::species[2].rotLevelCount, 0);
     EXPECT_TRUE(tables::species[5].speciesNotes.IsBlank());
     EXPECT_EQ(tables::particleMass, 9.109383701528e-31);
     EXPECT_EQ(tables::particleCharge, -1);
-    EXPECT_FALSE(run::resultLabels[1].IsBlank());
-    EXPECT_FALSE(run::parameterLabels[20].IsBlank());
+    EXPECT_FALSE(tables::resultLabels[1].IsBlank());
+    EXPECT_FALSE(tables::parameterLabels[20].IsBlank());
   });
   ExitAndRun();
   EXPECT_EQ(script::MessageBoxes().size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, ButtonsAreHiddenNeverGreyedForEachCombinationOfProcessesA
         expected.push_back(id);
     StartWith([&] {
       tables::collisionCount = c.processes;
-      run::runCount = c.runs;
+      tables::runCount = c.runs;
     });
     script::Check([&] {
       EXPECT_EQ(Visible(MAIN_BUTTONS), expected);
@@ -133,14 +133,14 @@ TEST_F(MainWindowTest, DeleteRunDeletesEverySelectedRunAndRenumbersTheRest)
   script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2, 4, 5 });
   script::Click(MAIN_DIALOG, ID_DELETE_RUN);
   script::Check([] {
-    EXPECT_EQ(run::runCount, 2);
+    EXPECT_EQ(tables::runCount, 2);
     EXPECT_EQ(FieldOfRun(1), 10);
     EXPECT_EQ(FieldOfRun(2), 30);
-    EXPECT_EQ(run::resultTable[2][run::RQ_MEAN_ENERGY], 3); // results move with their runs
+    EXPECT_EQ(tables::resultTable[2][tables::RQ_MEAN_ENERGY], 3); // results move with their runs
     EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
     EXPECT_EQ(RunLines()[1].substr(0, 3), "R2 ");
     EXPECT_TRUE(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST).empty());
-    EXPECT_EQ(run::runSelection[1] + run::runSelection[2], 0);
+    EXPECT_EQ(tables::runSelection[1] + tables::runSelection[2], 0);
     // Deleting shows the buttons of a non-empty list again at once.
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_DELETE_RUN));
   });
@@ -150,16 +150,16 @@ TEST_F(MainWindowTest, DeleteRunDeletesEverySelectedRunAndRenumbersTheRest)
 //! Every table's rows and the list lines of slots 1..`slotCount`.
 struct TablesSnapshot
 {
-  std::vector<std::unique_ptr<run::RunSlotRecord>> records;
+  std::vector<std::unique_ptr<tables::RunSlotRecord>> records;
   std::vector<std::string> lines;
 
   static TablesSnapshot Take(int slotCount)
   {
     TablesSnapshot t;
     for (int k = 1; k <= slotCount; ++k) {
-      t.records.push_back(std::make_unique<run::RunSlotRecord>());
-      run::SaveRunSlot(k, *t.records.back());
-      t.lines.push_back(run::runListLines[k].Padded());
+      t.records.push_back(std::make_unique<tables::RunSlotRecord>());
+      tables::SaveRunSlot(k, *t.records.back());
+      t.lines.push_back(tables::runListLines[k].Padded());
     }
     return t;
   }
@@ -168,7 +168,8 @@ struct TablesSnapshot
   int FirstDifference(const TablesSnapshot& other) const
   {
     for (std::size_t k = 0; k < records.size(); ++k)
-      if (std::memcmp(records[k].get(), other.records[k].get(), sizeof(run::RunSlotRecord)) != 0 ||
+      if (std::memcmp(records[k].get(), other.records[k].get(), sizeof(tables::RunSlotRecord)) !=
+            0 ||
           lines[k] != other.lines[k])
         return static_cast<int>(k) + 1;
     return 0;
@@ -188,11 +189,11 @@ TEST_F(MainWindowTest, InsertRunOpensASlotThatCancelRemovesAgain)
     StartWith([] {
       LoadRuns(4);
       for (int k = 1; k <= 5; ++k) { // slot 5, past the list, holds a run of an earlier list
-        run::rateCoefficients[k][1][1] = 0.1 * k;
-        run::edfTable[k][3][2] = k;
+        tables::rateCoefficients[k][1][1] = 0.1 * k;
+        tables::edfTable[k][3][2] = k;
       }
-      run::runTable[5][run::COL_ELECTRIC_FIELD_N] = 999.0;
-      run::runListLines[5].Assign("an earlier list's R5");
+      tables::runTable[5][tables::COL_ELECTRIC_FIELD_N] = 999.0;
+      tables::runListLines[5].Assign("an earlier list's R5");
     });
     script::Select(MAIN_DIALOG, ID_RUN_LIST, c.selected);
     TablesSnapshot before;
@@ -200,7 +201,7 @@ TEST_F(MainWindowTest, InsertRunOpensASlotThatCancelRemovesAgain)
     script::Click(MAIN_DIALOG, ID_INSERT_RUN);
     script::Check([&] {
       // The run dialog shows the new slot; the last run moved up by one.
-      EXPECT_EQ(run::runCount, 5);
+      EXPECT_EQ(tables::runCount, 5);
       EXPECT_EQ(FieldOfRun(5), 40);
       if (c.position > 1) { // an inserted slot averages its neighbours
         EXPECT_EQ(FieldOfRun(c.position), 10.0 * (c.position - 1) + 5.0);
@@ -213,12 +214,12 @@ TEST_F(MainWindowTest, InsertRunOpensASlotThatCancelRemovesAgain)
     else
       script::Click(RUN_DIALOG, ID_CANCEL);
     script::Check([&] {
-      EXPECT_EQ(run::runCount, 4);
+      EXPECT_EQ(tables::runCount, 4);
       EXPECT_EQ(TablesSnapshot::Take(6).FirstDifference(before), 0);
       EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
       EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), c.selected);
       for (int k = 1; k <= 4; ++k)
-        EXPECT_EQ(run::runSelection[k],
+        EXPECT_EQ(tables::runSelection[k],
                   std::count(c.selected.begin(), c.selected.end(), k) == 1 ? 1 : 0)
           << k;
     });
@@ -230,11 +231,11 @@ TEST_F(MainWindowTest, InsertRunIntoAFullTableChangesNothing)
 {
   StartWith([] {
     LoadRuns(3);
-    run::runCount = run::MAX_RUNS;
+    tables::runCount = tables::MAX_RUNS;
   });
   script::Click(MAIN_DIALOG, ID_INSERT_RUN);
   script::Check([] {
-    EXPECT_EQ(run::runCount, run::MAX_RUNS);
+    EXPECT_EQ(tables::runCount, tables::MAX_RUNS);
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_INSERT_RUN));
   });
   ExitAndRun();
@@ -245,10 +246,10 @@ TEST_F(MainWindowTest, ClearRunsEmptiesTheListButKeepsTheTables)
   StartWith([] { LoadRuns(3); });
   script::Click(MAIN_DIALOG, ID_CLEAR_RUNS);
   script::Check([] {
-    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::runCount, 0);
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
     EXPECT_EQ(FieldOfRun(3), 30);
-    EXPECT_EQ(run::resultTable[2][run::RQ_MEAN_ENERGY], 2);
+    EXPECT_EQ(tables::resultTable[2][tables::RQ_MEAN_ENERGY], 2);
     EXPECT_TRUE(script::Hidden(MAIN_DIALOG, ID_DELETE_RUN));
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_NEW_RUN));
   });
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, ClearCollisionsEmptiesProcessesSpeciesAndRuns)
   script::Check([] {
     EXPECT_EQ(tables::collisionCount, 0);
     EXPECT_EQ(tables::speciesCount, 0);
-    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::runCount, 0);
     EXPECT_EQ(tables::species[1].rotLevelCount, 0);
     EXPECT_TRUE(tables::species[1].speciesNotes.IsBlank());
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_COLLISION_LIST).empty());
@@ -299,7 +300,7 @@ TEST_F(MainWindowTest, CloseRequestOfTheRootWindowExitsAndWritesTheSettings)
   int child = 0;
   script::AnswerMessageBox("About");
   script::Check([&] {
-    settings::seriesRunCount = 17;
+    tables::seriesRunCount = 17;
     child = kit::WindowOpenChild(519, 10, 10, 0, "Child");
   });
   script::Close(1);
@@ -307,9 +308,9 @@ TEST_F(MainWindowTest, CloseRequestOfTheRootWindowExitsAndWritesTheSettings)
   script::Close(0);
   EXPECT_TRUE(script::Run([] { MainWindowLoop(); }));
   ASSERT_TRUE(fs::exists("zolt.ini"));
-  settings::seriesRunCount = 1;
-  settings::LoadSettings();
-  EXPECT_EQ(settings::seriesRunCount, 17);
+  tables::seriesRunCount = 1;
+  tables::LoadSettings();
+  EXPECT_EQ(tables::seriesRunCount, 17);
 }
 
 TEST_F(MainWindowTest, HideMainButtonsHidesAllFourteen)

@@ -48,8 +48,8 @@ TEST_F(PlotButtonsTest, EachPlotButtonOpensItsWindowWithTheButtonsHidden)
       EXPECT_TRUE(script::WindowIsOpen(1));
       EXPECT_EQ(script::WindowTitleOf(1), c.title);
       EXPECT_TRUE(script::DialogLoaded(c.dialog));
-      EXPECT_EQ(run::runSelection[2], c.readsRuns ? 1 : 0);
-      EXPECT_EQ(run::runSelection[1], 0);
+      EXPECT_EQ(tables::runSelection[2], c.readsRuns ? 1 : 0);
+      EXPECT_EQ(tables::runSelection[1], 0);
       EXPECT_EQ(tables::collisions[1].collisionSelected, c.readsProcesses ? 1 : 0);
       EXPECT_TRUE(Visible(MAIN_BUTTONS).empty());
     });

@@ -86,8 +86,8 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
   script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
   script::Check([&] {
     EXPECT_EQ(script::Text(READ, collisions::ID_FILE_NAME), file_);
-    run::runCount = 1;
-    run::runListLines[1].Assign("run one");
+    tables::runCount = 1;
+    tables::runListLines[1].Assign("run one");
   });
   script::Click(READ, collisions::ID_READ_OK);
   script::AnswerMessageBox("Error", "Same collision(s) already loaded");
@@ -95,14 +95,14 @@ TEST_F(ReadCollisionsTest, ConfirmedReadShowsTheLabelledProcessesSelected)
     EXPECT_EQ(tables::collisionCount, 3);
     EXPECT_EQ(script::Items(MAIN_DIALOG, ID_COLLISION_LIST).size(), 3u);
     EXPECT_TRUE(script::Items(MAIN_DIALOG, ID_RUN_LIST).empty());
-    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(tables::runCount, 1);
   });
   ExitAndRun();
 
   // The file name chosen in the dialog is kept in the settings file.
-  settings::crossSectionFileName.Assign("other");
-  settings::LoadSettings();
-  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), file_);
+  tables::crossSectionFileName.Assign("other");
+  tables::LoadSettings();
+  EXPECT_EQ(tables::crossSectionFileName.Trimmed(), file_);
 }
 
 // File names are the file system's bytes: a UTF-8 name reads its file; a name longer than the
@@ -117,14 +117,14 @@ TEST_F(ReadCollisionsTest, AUtf8NameIsReadAndAnOverLongNameIsRefused)
     fs::create_directories(p.parent_path());
     std::ofstream(p) << kArN2;
   }
-  const std::string refused = settings::FileNameTooLongText();
+  const std::string refused = tables::FileNameTooLongText();
   script::AnswerMessageBox("About");
   script::Click(MAIN_DIALOG, ID_READ_COLLISIONS);
   script::Type(READ, collisions::ID_FILE_NAME, long_path.string());
   script::AnswerMessageBox("Error", refused);
   script::Check([] {
     EXPECT_TRUE(script::Items(READ, collisions::ID_SPECIES_LIST).empty()) << "nothing read";
-    EXPECT_TRUE(settings::crossSectionFileName.IsBlank());
+    EXPECT_TRUE(tables::crossSectionFileName.IsBlank());
   });
   script::Click(READ, collisions::ID_READ_OK);
   script::AnswerMessageBox("Error", refused);
@@ -156,12 +156,12 @@ TEST_F(ReadCollisionsTest, AUtf8NameIsReadAndAnOverLongNameIsRefused)
   script::Click(READ, collisions::ID_READ_CANCEL);
   script::Check([&] {
     EXPECT_FALSE(script::WindowIsOpen(1));
-    EXPECT_EQ(settings::crossSectionFileName.Trimmed(), utf8.string());
+    EXPECT_EQ(tables::crossSectionFileName.Trimmed(), utf8.string());
   });
   ExitAndRun();
-  settings::crossSectionFileName.Assign("other");
-  settings::LoadSettings();
-  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), utf8.string());
+  tables::crossSectionFileName.Assign("other");
+  tables::LoadSettings();
+  EXPECT_EQ(tables::crossSectionFileName.Trimmed(), utf8.string());
 }
 
 // The dialog on the Qt view (offscreen): typing a name and leaving the field refills the list,
@@ -176,7 +176,7 @@ void ReadThroughTheWidgets(const fs::path& file)
   tables::speciesCount = 0;
   tables::particleMass = tables::ELECTRON_MASS_KG;
   tables::particleCharge = -1;
-  settings::crossSectionFileName.Assign((file.parent_path() / "none.dat").string());
+  tables::crossSectionFileName.Assign((file.parent_path() / "none.dat").string());
   kit::WindowOpen(
     ROOT_WINDOW_FLAGS, 40, 40, kit::KIT_DEFAULT, kit::KIT_DEFAULT, MAIN_DIALOG, "ZOLT");
   kit::WDialogShow();
@@ -204,7 +204,7 @@ void ReadThroughTheWidgets(const fs::path& file)
       EXPECT_FALSE(kit::WidgetOf(READ, collisions::ID_EXTRAPOLATE)->isVisible());
       EXPECT_EQ(edit->x(), list->x());
       EXPECT_EQ(kit::WidgetOf(READ, collisions::ID_BROWSE)->y(), list->y());
-      EXPECT_EQ(edit->text(), QString::fromStdString(settings::crossSectionFileName.Trimmed()));
+      EXPECT_EQ(edit->text(), QString::fromStdString(tables::crossSectionFileName.Trimmed()));
       edit->setFocus();
       edit->clear();
       kit::testing::TypeText(edit, QString::fromStdString(file.string()));
@@ -224,7 +224,7 @@ void ReadThroughTheWidgets(const fs::path& file)
   EXPECT_EQ(kit::WindowWidget(1), nullptr);
   EXPECT_EQ(tables::collisionCount, 3);
   EXPECT_EQ(tables::speciesCount, 2);
-  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), file.string());
+  EXPECT_EQ(tables::crossSectionFileName.Trimmed(), file.string());
   kit::KitInitialise();
 }
 

@@ -39,7 +39,7 @@ void LoadRuns(int species, int runs)
 {
   testing::FakeSpecies(species);
   for (int k = 1; k <= runs; ++k)
-    std::fill(std::begin(run::resultTable[k]), std::end(run::resultTable[k]), 0.0);
+    std::fill(std::begin(tables::resultTable[k]), std::end(tables::resultTable[k]), 0.0);
   testing::FakeRuns(runs);
 }
 
@@ -47,8 +47,8 @@ void LoadRuns(int species, int runs)
 int ShownRun()
 {
   const std::string title = script::WindowTitleOf(DATA_WINDOW);
-  for (int k = 1; k <= run::runCount; ++k)
-    if (run::runListLines[k].Trimmed() == title)
+  for (int k = 1; k <= tables::runCount; ++k)
+    if (tables::runListLines[k].Trimmed() == title)
       return k;
   return 0;
 }
@@ -136,7 +136,7 @@ TEST_F(ResultsWindowTest, OpensBesideTheMainWindowAndClosesByItsButtonOrCloseBox
     EXPECT_EQ(data.y, root.y);
     EXPECT_EQ(data.height, root.height);
     EXPECT_TRUE(data.defaultWidth) << "the dialog's own width";
-    EXPECT_EQ(script::WindowTitleOf(DATA_WINDOW), run::runListLines[2].Trimmed());
+    EXPECT_EQ(script::WindowTitleOf(DATA_WINDOW), tables::runListLines[2].Trimmed());
     EXPECT_TRUE(testing::Visible(MAIN_BUTTONS).empty());
     EXPECT_TRUE(script::EventEnabled(kit::EventFieldChanged));
     EXPECT_TRUE(script::EventEnabled(kit::EventFrameMouseDown));
@@ -184,9 +184,9 @@ TEST_F(ResultsWindowTest, TransportRowsStayAsAtOpeningWhileTheRunFollowsTheSelec
 {
   StartWith([] {
     LoadRuns(1, 5);
-    run::resultTable[3][run::RQ_MEAN_VELOCITY_L] = 2.5e4;
-    run::resultTable[5][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
-    run::resultTable[4][59] = 1.0; // a quantity without a label is never listed
+    tables::resultTable[3][tables::RQ_MEAN_VELOCITY_L] = 2.5e4;
+    tables::resultTable[5][tables::RQ_STATUS] = tables::STATUS_NOT_RELAXED;
+    tables::resultTable[4][59] = 1.0; // a quantity without a label is never listed
   });
   OpenResults({ 1, 2, 4 });
   script::Check([] {
@@ -246,7 +246,7 @@ TEST_F(ResultsWindowTest, ConditionsPageListsTheTwentyConditionsAndTheMixtureOfS
       LoadRuns(c.species, 2);
       if (c.species >= 2)
         tables::species[2].speciesName.Assign(long_name);
-      run::runTable[2][run::MOLE_FRACTION_COLUMN + 1] = 0.25;
+      tables::runTable[2][tables::MOLE_FRACTION_COLUMN + 1] = 0.25;
     });
     OpenResults({ 2 });
     script::Choose(RESULTS_DIALOG, ID_PAGE_LIST, PAGE_CONDITIONS);
@@ -276,10 +276,10 @@ TEST_F(ResultsWindowTest, ErrorColumnInPercentOfTheValueOrAbsolute)
     tables::collisions[1].collisionOutputLabel.Assign("Gas1  Exc");
     tables::collisions[1].collisionSelected = 1;
     RefillCollisionList();
-    run::resultTable[1][run::RQ_MEAN_ENERGY] = -10.0;
-    run::resultTable[1][run::RQ_MEAN_ENERGY + run::ERROR_OFFSET] = 0.5;
-    run::inverseRates[1][1][1] = -2.0;
-    run::inverseRates[1][1][2] = 0.1;
+    tables::resultTable[1][tables::RQ_MEAN_ENERGY] = -10.0;
+    tables::resultTable[1][tables::RQ_MEAN_ENERGY + tables::ERROR_OFFSET] = 0.5;
+    tables::inverseRates[1][1][1] = -2.0;
+    tables::inverseRates[1][1][2] = 0.1;
   });
   OpenResults({ 1 });
   script::Check([] { EXPECT_EQ(Cell(3, 1), "5.000") << "relative to the magnitude"; });
@@ -319,8 +319,8 @@ TEST_F(ResultsWindowTest, RatePagesListTheSelectedProcessesAndInverseRatesOnlyLe
       tables::collisions[p].collisionLabel.Assign(processes[p - 1].label);
       tables::collisions[p].collisionOutputLabel.Assign(processes[p - 1].outputLabel);
       tables::collisions[p].collisionSelected = p == 3 ? 0 : 1;
-      run::rateCoefficients[1][p][1] = 1e-15 * p;
-      run::rateCoefficients[1][p][2] = 1e-17 * p;
+      tables::rateCoefficients[1][p][1] = 1e-15 * p;
+      tables::rateCoefficients[1][p][2] = 1e-17 * p;
     }
     RefillCollisionList();
   });

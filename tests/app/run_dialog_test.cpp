@@ -141,7 +141,7 @@ TEST(RunDialogLogic, ModelRules)
 
 TEST(RunDialogLogic, ScreenedCoulombNeedsAScreeningEnergy)
 {
-  const double least = run::MIN_SCREENING_ENERGY_EV;
+  const double least = tables::MIN_SCREENING_ENERGY_EV;
   const struct
   {
     const char* name;
@@ -253,13 +253,13 @@ TEST_F(RunDialogTest, FirstOpeningShowsTheSettingsRunAndCancelKeepsWhatTheDialog
   script::Click(RUN_DIALOG, ID_CANCEL);
   script::Check([this] {
     EXPECT_FALSE(script::WindowIsOpen(1));
-    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::runCount, 0);
     EXPECT_TRUE(engine_.calls.empty());
-    EXPECT_EQ(settings::runControl[settings::RC_TARGET_ERROR_PERCENT], 0.5);
-    EXPECT_EQ(settings::runControl[settings::RC_RUN_TIME_LIMIT], 30.0);
-    EXPECT_EQ(settings::runControl[settings::RC_EXCEPT_DIFFUSION], 0.0);
-    EXPECT_EQ(settings::seriesProgression, SERIES_LINEAR);
-    EXPECT_EQ(settings::seriesFirstEN, 50.0);
+    EXPECT_EQ(tables::runControl[tables::RC_TARGET_ERROR_PERCENT], 0.5);
+    EXPECT_EQ(tables::runControl[tables::RC_RUN_TIME_LIMIT], 30.0);
+    EXPECT_EQ(tables::runControl[tables::RC_EXCEPT_DIFFUSION], 0.0);
+    EXPECT_EQ(tables::seriesProgression, SERIES_LINEAR);
+    EXPECT_EQ(tables::seriesFirstEN, 50.0);
     EXPECT_EQ(runEditBuffer.targetErrorPercent, -0.5);
     EXPECT_EQ(runEditBuffer.conditions.electricFieldN, 150.0);
   });
@@ -276,12 +276,12 @@ TEST_F(RunDialogTest, FirstOpeningShowsTheSettingsRunAndCancelKeepsWhatTheDialog
   script::Click(RUN_DIALOG, ID_CANCEL);
   ExitAndRun();
   // The settings written at exit keep them.
-  settings::runControl[settings::RC_RUN_TIME_LIMIT] = 0;
-  settings::LoadSettings();
-  EXPECT_EQ(settings::runControl[settings::RC_TARGET_ERROR_PERCENT], 0.5);
-  EXPECT_EQ(settings::runControl[settings::RC_RUN_TIME_LIMIT], 30.0);
-  EXPECT_EQ(settings::runControl[settings::RC_EXCEPT_DIFFUSION], 0.0);
-  EXPECT_EQ(settings::seriesFirstEN, 50.0);
+  tables::runControl[tables::RC_RUN_TIME_LIMIT] = 0;
+  tables::LoadSettings();
+  EXPECT_EQ(tables::runControl[tables::RC_TARGET_ERROR_PERCENT], 0.5);
+  EXPECT_EQ(tables::runControl[tables::RC_RUN_TIME_LIMIT], 30.0);
+  EXPECT_EQ(tables::runControl[tables::RC_EXCEPT_DIFFUSION], 0.0);
+  EXPECT_EQ(tables::seriesFirstEN, 50.0);
 }
 
 TEST_F(RunDialogTest, SwitchesOnPhysicsMainAndTheHiddenMode)
@@ -315,7 +315,7 @@ TEST_F(RunDialogTest, SwitchesOnPhysicsMainAndTheHiddenMode)
   // e-e collisions usable at once.
   script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_NUMERICS);
   script::Check([] { ::testing::internal::CaptureStdout(); });
-  script::Type(PAGE_NUMERICS, ID_PARTICLES, std::to_string(settings::coulombUnblockValue));
+  script::Type(PAGE_NUMERICS, ID_PARTICLES, std::to_string(tables::coulombUnblockValue));
   script::Check([] {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), " Unblock Coulomb collisions\n");
     EXPECT_EQ(script::Text(PAGE_NUMERICS, ID_PARTICLES), "400");
@@ -332,10 +332,10 @@ TEST_F(RunDialogTest, SwitchesOnPhysicsMainAndTheHiddenMode)
   RunTest::Chunks(3);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    EXPECT_EQ(run::runTable[1][run::COL_IONIZATION_DEGREE], 0.0001);
-    EXPECT_EQ(run::runTable[1][run::COL_MAGNETIC_FIELD_N], 100.0);
-    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 0.0);
-    EXPECT_EQ(run::runTable[1][run::COL_PARTICLE_COUNT], 400.0);
+    EXPECT_EQ(tables::runTable[1][tables::COL_IONIZATION_DEGREE], 0.0001);
+    EXPECT_EQ(tables::runTable[1][tables::COL_MAGNETIC_FIELD_N], 100.0);
+    EXPECT_EQ(tables::runTable[1][tables::COL_ANGULAR_FREQUENCY_N], 0.0);
+    EXPECT_EQ(tables::runTable[1][tables::COL_PARTICLE_COUNT], 400.0);
   });
   // Later openings keep e-e collisions usable, with the run's degree.
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
@@ -353,7 +353,7 @@ TEST_F(RunDialogTest, BlockedElectronCollisionsAreNeverCreated)
   // collisions are blocked the new run still gets 0.
   StartWith([] {
     testing::FakeSpecies(1);
-    run::runTable[1][run::COL_IONIZATION_DEGREE] = 0.001;
+    tables::runTable[1][tables::COL_IONIZATION_DEGREE] = 0.001;
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::Check([] {
@@ -362,7 +362,7 @@ TEST_F(RunDialogTest, BlockedElectronCollisionsAreNeverCreated)
   });
   script::Click(RUN_DIALOG, ID_OK);
   script::Click(MAIN_DIALOG, ID_STOP);
-  script::Check([] { EXPECT_EQ(run::runTable[1][run::COL_IONIZATION_DEGREE], 0.0); });
+  script::Check([] { EXPECT_EQ(tables::runTable[1][tables::COL_IONIZATION_DEGREE], 0.0); });
   ExitAndRun();
 }
 
@@ -401,7 +401,7 @@ TEST_F(RunDialogTest, ScatteringModelsAndTheDefaultButtons)
   StartWith([] {
     testing::FakeSpecies(1);
     // A template with elastic model 3 loads as isotropic for electrons.
-    run::runTable[1][run::COL_ANGULAR_SCATTERING_MODEL] = 32;
+    tables::runTable[1][tables::COL_ANGULAR_SCATTERING_MODEL] = 32;
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::Check([] {
@@ -459,7 +459,7 @@ TEST_F(RunDialogTest, ScatteringModelsAndTheDefaultButtons)
   script::Check([] {
     EXPECT_EQ(runEditBuffer.conditions.angularScatteringModel, 11);
     EXPECT_EQ(runEditBuffer.conditions.particleCount, 1000);
-    EXPECT_EQ(settings::runControl[settings::RC_RUN_TIME_LIMIT], 900.0);
+    EXPECT_EQ(tables::runControl[tables::RC_RUN_TIME_LIMIT], 900.0);
   });
   ExitAndRun();
 }
@@ -481,7 +481,7 @@ TEST_F(RunDialogTest, UnscreenedCoulombScatteringIsRefusedWithTheDialogLeftOpen)
       EXPECT_NE(text.find("Screening energy (eV)"), std::string::npos);
       EXPECT_NE(text.find("1.0E-10"), std::string::npos) << "the least value accepted";
       EXPECT_TRUE(script::WindowIsOpen(1));
-      EXPECT_EQ(run::runCount, 0);
+      EXPECT_EQ(tables::runCount, 0);
       EXPECT_TRUE(engine_.calls.empty());
     });
   }
@@ -491,9 +491,9 @@ TEST_F(RunDialogTest, UnscreenedCoulombScatteringIsRefusedWithTheDialogLeftOpen)
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
     EXPECT_FALSE(script::WindowIsOpen(1));
-    ASSERT_EQ(run::runCount, 1);
-    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_SCATTERING_MODEL], 21.0);
-    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], 13.6);
+    ASSERT_EQ(tables::runCount, 1);
+    EXPECT_EQ(tables::runTable[1][tables::COL_ANGULAR_SCATTERING_MODEL], 21.0);
+    EXPECT_EQ(tables::runTable[1][tables::COL_SCREENING_ENERGY], 13.6);
   });
   ExitAndRun();
 }
@@ -532,10 +532,10 @@ TEST_F(RunDialogTest, MixtureBalancingInTheGrid)
   script::Click(RUN_DIALOG, ID_OK);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    EXPECT_NEAR(run::runTable[1][run::MOLE_FRACTION_COLUMN + 1], 0.8, 1e-15);
-    EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 2], 0.2);
-    EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 3], 0.0);
-    EXPECT_EQ(settings::mixtureSumCheck, 1);
+    EXPECT_NEAR(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 1], 0.8, 1e-15);
+    EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 2], 0.2);
+    EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 3], 0.0);
+    EXPECT_EQ(tables::mixtureSumCheck, 1);
   });
   ExitAndRun();
 }
@@ -548,7 +548,7 @@ TEST_F(RunDialogTest, SeriesValuesOfTheRunsCreated)
   script::Click(RUN_DIALOG, ID_OK); // the settings' series: 100 to 1000 Td in 10 runs
   RunTest::Chunks(100);
   script::Check([] {
-    ASSERT_EQ(run::runCount, 10);
+    ASSERT_EQ(tables::runCount, 10);
     EXPECT_EQ(FieldOfRun(1), 100.0);
     EXPECT_EQ(FieldOfRun(2), 200.00000074505806);
     EXPECT_EQ(FieldOfRun(10), 1000.0);
@@ -559,7 +559,7 @@ TEST_F(RunDialogTest, SeriesValuesOfTheRunsCreated)
   script::Click(RUN_DIALOG, ID_OK);
   RunTest::Chunks(100);
   script::Check([] {
-    ASSERT_EQ(run::runCount, 13);
+    ASSERT_EQ(tables::runCount, 13);
     EXPECT_NEAR(FieldOfRun(11), 100.0, 1e-9);
     EXPECT_NEAR(FieldOfRun(12), 316.2, 0.05);
     EXPECT_NEAR(FieldOfRun(13), 1000.0, 1e-9);
@@ -588,7 +588,7 @@ TEST_F(RunDialogTest, LettersCannotBeTypedAndEscapeAndEnterCancelAndConfirm)
   script::PressEscape(PAGE_MAIN);
   script::Check([this] {
     EXPECT_FALSE(script::WindowIsOpen(1));
-    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::runCount, 0);
     EXPECT_TRUE(engine_.calls.empty());
     EXPECT_EQ(runEditBuffer.conditions.electricFieldN, 100.0) << "not -999";
   });
@@ -598,7 +598,7 @@ TEST_F(RunDialogTest, LettersCannotBeTypedAndEscapeAndEnterCancelAndConfirm)
   RunTest::Chunks(3);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(tables::runCount, 1);
     EXPECT_EQ(FieldOfRun(1), 125.0);
   });
   ExitAndRun();
@@ -608,10 +608,10 @@ TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
 {
   StartWith([] {
     testing::FakeSpecies(1);
-    run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 123456.0; // wider than F10.4
-    run::runTable[1][run::COL_MAGNETIC_FIELD_N] = 1e150;    // a three-digit exponent
-    run::runTable[1][run::COL_ANGULAR_FREQUENCY_N] = 2.5e-120;
-    run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME] = 1e300; // 303 digits under F12.1
+    tables::runTable[1][tables::COL_ELECTRIC_FIELD_N] = 123456.0; // wider than F10.4
+    tables::runTable[1][tables::COL_MAGNETIC_FIELD_N] = 1e150;    // a three-digit exponent
+    tables::runTable[1][tables::COL_ANGULAR_FREQUENCY_N] = 2.5e-120;
+    tables::runTable[1][tables::COL_MINIMUM_SIMULATED_TIME] = 1e300; // 303 digits under F12.1
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::Check([] {
@@ -626,12 +626,12 @@ TEST_F(RunDialogTest, FieldsReadBackTheNumbersTheyShow)
   RunTest::Chunks(3);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    ASSERT_EQ(run::runCount, 1);
+    ASSERT_EQ(tables::runCount, 1);
     EXPECT_EQ(FieldOfRun(1), 123456.0);
-    EXPECT_EQ(run::runTable[1][run::COL_MAGNETIC_FIELD_N], 1e150) << "not -999";
-    EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.5e-120);
-    EXPECT_EQ(run::runTable[1][run::COL_FIELD_ANGLE], 500.0);
-    EXPECT_EQ(run::runTable[1][run::COL_MINIMUM_SIMULATED_TIME], 1e300);
+    EXPECT_EQ(tables::runTable[1][tables::COL_MAGNETIC_FIELD_N], 1e150) << "not -999";
+    EXPECT_EQ(tables::runTable[1][tables::COL_ANGULAR_FREQUENCY_N], 2.5e-120);
+    EXPECT_EQ(tables::runTable[1][tables::COL_FIELD_ANGLE], 500.0);
+    EXPECT_EQ(tables::runTable[1][tables::COL_MINIMUM_SIMULATED_TIME], 1e300);
   });
   ExitAndRun();
 }
@@ -643,9 +643,9 @@ TEST_F(RunDialogTest, UntouchedFieldsKeepTheirExactValues)
   StartWith([] {
     testing::FakeSpecies(1);
     testing::FakeRuns(1);
-    run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 4e-5;
-    run::runTable[1][run::COL_RELAXATION_MULTIPLIER] = 1.23456;
-    settings::seriesFirstEN = 1.0 / 3.0;
+    tables::runTable[1][tables::COL_ELECTRIC_FIELD_N] = 4e-5;
+    tables::runTable[1][tables::COL_RELAXATION_MULTIPLIER] = 1.23456;
+    tables::seriesFirstEN = 1.0 / 3.0;
   });
   script::Click(MAIN_DIALOG, ID_NEW_RUN);
   script::Check([] {
@@ -657,14 +657,14 @@ TEST_F(RunDialogTest, UntouchedFieldsKeepTheirExactValues)
   RunTest::Chunks(3);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    ASSERT_EQ(run::runCount, 2);
-    const double* r = run::runTable[2];
-    EXPECT_EQ(r[run::COL_ELECTRIC_FIELD_N], 4e-5);
-    EXPECT_EQ(r[run::COL_SCREENING_ENERGY], 27.211386245988);
-    EXPECT_EQ(r[run::COL_ELECTRON_DENSITY], double(1e18f));
-    EXPECT_EQ(r[run::COL_RELAXATION_MULTIPLIER], 1.23456);
-    EXPECT_EQ(r[run::COL_GAS_TEMPERATURE], 293.15);
-    EXPECT_EQ(settings::seriesFirstEN, 1.0 / 3.0);
+    ASSERT_EQ(tables::runCount, 2);
+    const double* r = tables::runTable[2];
+    EXPECT_EQ(r[tables::COL_ELECTRIC_FIELD_N], 4e-5);
+    EXPECT_EQ(r[tables::COL_SCREENING_ENERGY], 27.211386245988);
+    EXPECT_EQ(r[tables::COL_ELECTRON_DENSITY], double(1e18f));
+    EXPECT_EQ(r[tables::COL_RELAXATION_MULTIPLIER], 1.23456);
+    EXPECT_EQ(r[tables::COL_GAS_TEMPERATURE], 293.15);
+    EXPECT_EQ(tables::seriesFirstEN, 1.0 / 3.0);
   });
   ExitAndRun();
 }
@@ -751,14 +751,14 @@ TEST_F(RunDialogTest, MeaninglessValuesAreRefusedWithTheFieldNamed)
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
     EXPECT_EQ(script::MessageBoxes().size(), 12u) << "the About box twice, then the refusals";
-    ASSERT_EQ(run::runCount, 1);
-    const double* r = run::runTable[1];
-    EXPECT_EQ(r[run::COL_ELECTRIC_FIELD_N], 100.0);
-    EXPECT_EQ(r[run::COL_GAS_TEMPERATURE], 0.0);
-    EXPECT_EQ(r[run::MOLE_FRACTION_COLUMN + 1], 0.5);
-    EXPECT_EQ(r[run::MOLE_FRACTION_COLUMN + 2], 0.2);
-    EXPECT_EQ(r[run::COL_RELAXATION_MULTIPLIER], 1e300);
-    EXPECT_EQ(r[run::COL_PARTICLE_COUNT], double(2147483647.0f));
+    ASSERT_EQ(tables::runCount, 1);
+    const double* r = tables::runTable[1];
+    EXPECT_EQ(r[tables::COL_ELECTRIC_FIELD_N], 100.0);
+    EXPECT_EQ(r[tables::COL_GAS_TEMPERATURE], 0.0);
+    EXPECT_EQ(r[tables::MOLE_FRACTION_COLUMN + 1], 0.5);
+    EXPECT_EQ(r[tables::MOLE_FRACTION_COLUMN + 2], 0.2);
+    EXPECT_EQ(r[tables::COL_RELAXATION_MULTIPLIER], 1e300);
+    EXPECT_EQ(r[tables::COL_PARTICLE_COUNT], double(2147483647.0f));
   });
   ExitAndRun();
 }
@@ -773,7 +773,7 @@ TEST_F(RunDialogTest, WithoutABeamProcessAnElectricFieldOfZeroIsTaken)
   RunTest::Chunks(3);
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([] {
-    ASSERT_EQ(run::runCount, 1);
+    ASSERT_EQ(tables::runCount, 1);
     EXPECT_EQ(FieldOfRun(1), 0.0);
   });
   ExitAndRun();
@@ -786,7 +786,7 @@ TEST_F(RunDialogTest, CancelOfAnInsertedRunKeepsTheSeries)
   StartWith([] {
     testing::FakeSpecies(1);
     testing::FakeRuns(2);
-    settings::seriesProgression = SERIES_LINEAR;
+    tables::seriesProgression = SERIES_LINEAR;
   });
   for (const int button : { ID_CANCEL, ID_OK }) {
     script::Select(MAIN_DIALOG, ID_RUN_LIST, { 2 });
@@ -819,9 +819,9 @@ TEST_F(RunDialogTest, ExponentialSeriesFromZeroCreatesNothingAndSaysWhy)
   script::Click(RUN_DIALOG, ID_OK);
   script::AnswerMessageBox("Warning");
   script::Check([this] {
-    EXPECT_EQ(run::runCount, 0);
+    EXPECT_EQ(tables::runCount, 0);
     EXPECT_TRUE(engine_.calls.empty());
-    EXPECT_EQ(run::runSelection[1], 0);
+    EXPECT_EQ(tables::runSelection[1], 0);
     EXPECT_FALSE(script::WindowIsOpen(1));
   });
   ExitAndRun();
@@ -840,7 +840,7 @@ TEST_F(RunDialogTest, CapacityLimitsOfNewRuns)
   RunTest::Chunks(100);
   script::Check([this] {
     EXPECT_EQ(engine_.RunsStarted(), (std::vector<int>{ 995, 996, 997, 998, 999, 1000 }));
-    EXPECT_EQ(run::runCount, 1000);
+    EXPECT_EQ(tables::runCount, 1000);
     EXPECT_EQ(FieldOfRun(1000), 1000.0);
     engine_.calls.clear();
   });
@@ -849,8 +849,8 @@ TEST_F(RunDialogTest, CapacityLimitsOfNewRuns)
   script::Click(RUN_DIALOG, ID_OK);
   script::Check([this] {
     EXPECT_TRUE(engine_.calls.empty());
-    EXPECT_EQ(run::runCount, 1000);
-    run::runCount = run::MAX_RUNS;
+    EXPECT_EQ(tables::runCount, 1000);
+    tables::runCount = tables::MAX_RUNS;
     RefillRunList();
   });
   // With 1003 runs "New run" opens nothing.

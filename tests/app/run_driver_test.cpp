@@ -51,15 +51,15 @@ TEST(RunDriverLogic, RelativeErrorUsesTheSinglePrecisionHundredth)
 TEST(RunDriverLogic, LargestErrorsTakeTheirOwnQuantitiesOnly)
 {
   const int run = 1003;
-  for (int c = 1; c <= run::RESULT_COLUMNS; ++c)
-    run::resultTable[run][c] = 0;
+  for (int c = 1; c <= tables::RESULT_COLUMNS; ++c)
+    tables::resultTable[run][c] = 0;
   for (const int q : { 1, 2, 5, 6, 7, 41, 42, 20, 21, 22, 29, 30, 31, 3, 11 })
-    run::resultTable[run][q] = 1.0;
-  run::resultTable[run][42 + 60] = 0.02; // in A
-  run::resultTable[run][5 + 60] = 0.01;  // in A
-  run::resultTable[run][30 + 60] = 0.05; // in B
-  run::resultTable[run][3 + 60] = 0.9;   // drift T: in neither
-  run::resultTable[run][11 + 60] = 0.9;  // mobility: in neither
+    tables::resultTable[run][q] = 1.0;
+  tables::resultTable[run][42 + 60] = 0.02; // in A
+  tables::resultTable[run][5 + 60] = 0.01;  // in A
+  tables::resultTable[run][30 + 60] = 0.05; // in B
+  tables::resultTable[run][3 + 60] = 0.9;   // drift T: in neither
+  tables::resultTable[run][11 + 60] = 0.9;  // mobility: in neither
   const LargestErrors e = LargestRelativeErrors(run);
   EXPECT_EQ(e.a, RelativeError(1.0, 0.02));
   EXPECT_EQ(e.b, RelativeError(1.0, 0.05));
@@ -220,13 +220,13 @@ TEST_F(RunDriverTest, SingleRunEndsByTheCriterion)
   RunTest::Chunks(20);
   script::Check([this] {
     EXPECT_EQ(engine_.ModesOf(1), (std::vector<int>{ 1, 0 })) << "two chunks meet [1] AND [2]";
-    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(tables::runCount, 1);
     EXPECT_EQ(lastExecutedRun, 1);
     EXPECT_EQ(FieldOfRun(1), 100.0);
     EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST), RunLines());
     EXPECT_EQ(RunLines()[0], "R1    100. Td    2.00 eV");
     EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), std::vector<int>{ 1 });
-    EXPECT_GE(run::resultTable[1][run::RQ_RUN_TIME], 0.0);
+    EXPECT_GE(tables::resultTable[1][tables::RQ_RUN_TIME], 0.0);
     EXPECT_EQ(Visible(RUNNING_PANEL), std::vector<int>{}) << "the panel is hidden again";
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_COLLISION_LIST));
     EXPECT_FALSE(script::Hidden(MAIN_DIALOG, ID_RESUME_LAST));
@@ -262,7 +262,7 @@ TEST_F(RunDriverTest, SeriesOfThreeRunsWithBothProgressBars)
   }
   script::Check([this] {
     EXPECT_EQ(engine_.RunsStarted(), (std::vector<int>{ 1, 2, 3 }));
-    EXPECT_EQ(run::runCount, 3);
+    EXPECT_EQ(tables::runCount, 3);
     EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), (std::vector<int>{ 1, 2, 3 }));
     EXPECT_EQ(FieldOfRun(2), 20.0);
     EXPECT_EQ(lastExecutedRun, 3);
@@ -282,20 +282,20 @@ TEST_F(RunDriverTest, StopDuringRunSevenOfASeriesAtSlotsFiveToFourteen)
   script::Click(RUN_DIALOG, ID_OK);
   RunTest::Chunks(4); // runs 5 and 6, two chunks each
   script::Check([] {
-    EXPECT_EQ(run::runCount, 6);
+    EXPECT_EQ(tables::runCount, 6);
     EXPECT_EQ(script::Progress(MAIN_DIALOG, ID_BATCH_PROGRESS), 2);
   });
   script::Click(MAIN_DIALOG, ID_STOP); // taken after the first chunk of run 7
   script::Check([this] {
     EXPECT_EQ(engine_.RunsStarted(), (std::vector<int>{ 5, 6, 7 }));
     EXPECT_EQ(engine_.ModesOf(7), std::vector<int>{ 1 });
-    EXPECT_EQ(run::runCount, 7);
+    EXPECT_EQ(tables::runCount, 7);
     EXPECT_EQ(RunLines().size(), 7u);
     EXPECT_EQ(RunLines()[6].substr(0, 3), "R7 ");
     EXPECT_EQ(lastExecutedRun, 7);
     // The unexecuted runs keep their slots and flags beyond the count.
     EXPECT_EQ(FieldOfRun(14), 1000.0);
-    EXPECT_EQ(run::runSelection[14], 1);
+    EXPECT_EQ(tables::runSelection[14], 1);
     EXPECT_EQ(Visible(RUNNING_PANEL), std::vector<int>{});
   });
   ExitAndRun();
@@ -316,7 +316,7 @@ TEST_F(RunDriverTest, HeldRunIgnoresTheCriterionAndOtherEventsUntilStop)
   script::Click(MAIN_DIALOG, ID_STOP);
   script::Check([this] {
     EXPECT_EQ(engine_.ModesOf(1).size(), 8u);
-    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(tables::runCount, 1);
     EXPECT_TRUE(script::WindowIsOpen(0));
   });
   ExitAndRun();
@@ -340,7 +340,7 @@ TEST_F(RunDriverTest, StopIsTakenBeforeTheEventsQueuedAheadOfIt)
   script::Idle(1);
   script::Check([this] {
     EXPECT_EQ(engine_.ModesOf(3), std::vector<int>{ 1 }) << "Stop ends the run after its chunk";
-    EXPECT_EQ(run::runCount, 3);
+    EXPECT_EQ(tables::runCount, 3);
     EXPECT_EQ(script::QueuedEvents(), 0) << "the clicks before it are dropped";
   });
   ExitAndRun();
@@ -359,11 +359,11 @@ TEST_F(RunDriverTest, RunTimeLimitEndsAChunkThatWouldNotEnd)
   ConfirmRunDialog(0);
   RunTest::Chunks(3);
   script::Check([this] {
-    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(tables::runCount, 1);
     // The clock of the run time and the engine's clock may part by a millisecond.
     EXPECT_LE(engine_.ModesOf(1).size(), 2u);
-    EXPECT_GE(run::resultTable[1][run::RQ_RUN_TIME], 1.0);
-    EXPECT_LT(run::resultTable[1][run::RQ_RUN_TIME], 20.0) << "the chunk ran to its end";
+    EXPECT_GE(tables::resultTable[1][tables::RQ_RUN_TIME], 1.0);
+    EXPECT_LT(tables::resultTable[1][tables::RQ_RUN_TIME], 20.0) << "the chunk ran to its end";
   });
   ExitAndRun();
 }
@@ -449,13 +449,13 @@ TEST_F(RunDriverTest, InsertedRunAloneIsExecuted)
     EXPECT_EQ(script::Text(PAGE_MAIN, ID_FIELD_N), "25.0000");
     EXPECT_TRUE(script::Hidden(PAGE_MAIN, ID_SERIES_PROGRESSION));
     EXPECT_TRUE(script::Hidden(PAGE_MAIN, ID_SERIES_FIRST));
-    EXPECT_EQ(settings::seriesProgression, SERIES_SINGLE);
+    EXPECT_EQ(tables::seriesProgression, SERIES_SINGLE);
   });
   ConfirmRunDialog(0);
   RunTest::Chunks(2);
   script::Check([this] {
     EXPECT_EQ(engine_.RunsStarted(), std::vector<int>{ 3 });
-    EXPECT_EQ(run::runCount, 11);
+    EXPECT_EQ(tables::runCount, 11);
     EXPECT_EQ(RunLines().size(), 11u);
     EXPECT_EQ(script::Items(MAIN_DIALOG, ID_RUN_LIST).size(), 11u);
     EXPECT_EQ(script::SelectedItems(MAIN_DIALOG, ID_RUN_LIST), std::vector<int>{ 3 });
@@ -475,7 +475,7 @@ TEST_F(RunDriverTest, RunOverMidnightGetsItsTimeInSinglePrecision)
   ConfirmRunDialog(0);
   RunTest::Chunks(2);
   script::Check([] {
-    EXPECT_EQ(run::resultTable[1][run::RQ_RUN_TIME], 30.000001907348633);
+    EXPECT_EQ(tables::resultTable[1][tables::RQ_RUN_TIME], 30.000001907348633);
     // After the second chunk: progress 1, so F = 1 and nothing remains.
     EXPECT_EQ(script::Text(MAIN_DIALOG, ID_TIME_REMAINING), "00:00:00");
   });
@@ -501,7 +501,7 @@ TEST_F(RunDriverTest, RunTimeLimitEndsARunWithoutResults)
   RunTest::Chunks(10);
   script::Check([this] {
     EXPECT_EQ(engine_.ModesOf(1).size(), 3u);
-    EXPECT_EQ(run::runCount, 1);
+    EXPECT_EQ(tables::runCount, 1);
   });
   ExitAndRun();
 }
@@ -547,12 +547,12 @@ TEST_F(RunDriverTest, ExampleGasThroughReadCollisionsRunsOnTheEngine)
   ConfirmRunDialog(0);
   RunTest::Chunks(50);
   script::Check([] {
-    EXPECT_EQ(run::runCount, 1);
-    EXPECT_EQ(run::runTable[1][run::COL_PARTICLE_COUNT], 100.0);
-    EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 1], 1.0);
+    EXPECT_EQ(tables::runCount, 1);
+    EXPECT_EQ(tables::runTable[1][tables::COL_PARTICLE_COUNT], 100.0);
+    EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 1], 1.0);
     EXPECT_EQ(RunLines()[0].substr(0, 13), "R1    100. Td");
     // Clock readings 1 s apart: start, two chunks (1 s, 2 s of 2 s), end.
-    EXPECT_EQ(run::resultTable[1][run::RQ_RUN_TIME], RunTimeSeconds(3000));
+    EXPECT_EQ(tables::resultTable[1][tables::RQ_RUN_TIME], RunTimeSeconds(3000));
   });
   ExitAndRun();
 }

@@ -42,11 +42,11 @@ void PrepareRunOne(int particles)
 {
   engine::programRandom = engine::RandomState{};
   engine::SeedStandardUniform(engine::programRandom, 12345, 67890);
-  settings::SetDefaultSettings();
-  run::runTable[1][run::COL_PARTICLE_COUNT] = particles;
-  run::runTable[1][run::MOLE_FRACTION_COLUMN + 1] = 1.0;
-  run::runCount = 0;
-  run::runSelection[1] = 1;
+  tables::SetDefaultSettings();
+  tables::runTable[1][tables::COL_PARTICLE_COUNT] = particles;
+  tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 1] = 1.0;
+  tables::runCount = 0;
+  tables::runSelection[1] = 1;
 }
 
 void OpenMainDialog()
@@ -63,12 +63,12 @@ void OpenMainDialog()
 std::vector<std::uint64_t> ResultBits(int r)
 {
   std::vector<std::uint64_t> bits;
-  for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-    if (q != run::RQ_RUN_TIME)
-      bits.push_back(std::bit_cast<std::uint64_t>(run::resultTable[r][q]));
+  for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+    if (q != tables::RQ_RUN_TIME)
+      bits.push_back(std::bit_cast<std::uint64_t>(tables::resultTable[r][q]));
   for (int p = 1; p <= tables::collisionCount; ++p)
     for (int k = 1; k <= 2; ++k)
-      bits.push_back(std::bit_cast<std::uint64_t>(run::rateCoefficients[r][p][k]));
+      bits.push_back(std::bit_cast<std::uint64_t>(tables::rateCoefficients[r][p][k]));
   return bits;
 }
 
@@ -78,8 +78,8 @@ protected:
   void SetUp() override
   {
     ScriptedTest::SetUp();
-    settings::SetDefaultSettings();
-    settings::crossSectionFileName.Assign((testing::ExamplesDir() / "ramp_model.txt").string());
+    tables::SetDefaultSettings();
+    tables::crossSectionFileName.Assign((testing::ExamplesDir() / "ramp_model.txt").string());
     tables::speciesCount = 0;
     tables::collisionCount = 0;
     collisions::SpeciesList& list = collisions::speciesList;
@@ -94,8 +94,8 @@ protected:
     ScriptedTest::TearDown();
     tables::speciesCount = 0;
     tables::collisionCount = 0;
-    run::runCount = 0;
-    run::runSelection[1] = 0;
+    tables::runCount = 0;
+    tables::runSelection[1] = 0;
   }
 };
 
@@ -118,9 +118,9 @@ TEST_F(RunDriverWorkerTest, ChunksOnTheWorkerGiveTheResultsOfChunksOnThisThread)
     script::Idle(chunks - 1);
   script::Click(MAIN_DIALOG, ID_STOP);
   EXPECT_TRUE(script::Run([] { ExecuteRunBatch(kHeldSingleRun, kTargets); }));
-  EXPECT_EQ(run::runCount, 1);
+  EXPECT_EQ(tables::runCount, 1);
   EXPECT_EQ(ResultBits(1), here);
-  EXPECT_GT(run::resultTable[1][run::RQ_MEAN_ENERGY], 0.0);
+  EXPECT_GT(tables::resultTable[1][tables::RQ_MEAN_ENERGY], 0.0);
 }
 
 TEST(RunDriverWorkerViewTest, WindowPaintsDuringAChunkAndStopGreysAtOnce)
@@ -173,13 +173,13 @@ TEST(RunDriverWorkerViewTest, WindowPaintsDuringAChunkAndStopGreysAtOnce)
   EXPECT_TRUE(stop_greyed) << "Stop was not greyed while the chunk ran";
   EXPECT_TRUE(engine_stop_requested) << "the engine was not asked to end the chunk";
   EXPECT_EQ(chunks, 1) << "Stop is taken when the chunk ends";
-  EXPECT_EQ(run::runCount, 1);
+  EXPECT_EQ(tables::runCount, 1);
   EXPECT_FALSE(content->isHidden());
   kit::KitInitialise();
   tables::speciesCount = 0;
   tables::collisionCount = 0;
-  run::runCount = 0;
-  run::runSelection[1] = 0;
+  tables::runCount = 0;
+  tables::runSelection[1] = 0;
 }
 
 } // namespace

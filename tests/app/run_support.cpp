@@ -40,18 +40,18 @@ void FakeSpecies(int count)
 void FakeRuns(int n)
 {
   for (int k = 1; k <= n; ++k) {
-    for (int col = 1; col <= run::CONDITION_COUNT; ++col)
-      run::runTable[k][col] = run::runTable[1][col];
-    run::runTable[k][run::COL_ELECTRIC_FIELD_N] = 10.0 * k;
+    for (int col = 1; col <= tables::CONDITION_COUNT; ++col)
+      tables::runTable[k][col] = tables::runTable[1][col];
+    tables::runTable[k][tables::COL_ELECTRIC_FIELD_N] = 10.0 * k;
     for (int s = 1; s <= tables::MAX_SPECIES; ++s)
-      run::runTable[k][run::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
-    run::resultTable[k][run::RQ_MEAN_ENERGY] = k;
-    run::resultTable[k][run::RQ_STATUS] = 0;
-    run::runSelection[k] = 0;
+      tables::runTable[k][tables::MOLE_FRACTION_COLUMN + s] = s == 1 ? 1.0 : 0.0;
+    tables::resultTable[k][tables::RQ_MEAN_ENERGY] = k;
+    tables::resultTable[k][tables::RQ_STATUS] = 0;
+    tables::runSelection[k] = 0;
   }
-  run::runCount = n;
+  tables::runCount = n;
   for (int k = 1; k <= n; ++k)
-    run::FormatRunListLine(k);
+    tables::FormatRunListLine(k);
   RefillRunList();
 }
 
@@ -66,13 +66,13 @@ void FakeEngine::Install()
     if (mode == 1)
       chunks[run] = 0;
     const int c = ++chunks[run];
-    double* row = run::resultTable[run];
-    row[run::RQ_MEAN_ENERGY] = 1.0 + run;
-    row[run::RQ_MEAN_ENERGY + run::ERROR_OFFSET] = 1e-4 / c;
-    row[run::RQ_POWER_RESIDUE] = 0.5;
-    row[run::RQ_POWER_RESIDUE + run::ERROR_OFFSET] = 0.05;
-    row[run::RQ_RELAXATION_TIME_COUNT] = relaxationPerChunk * c;
-    row[run::RQ_STATUS] = 0;
+    double* row = tables::resultTable[run];
+    row[tables::RQ_MEAN_ENERGY] = 1.0 + run;
+    row[tables::RQ_MEAN_ENERGY + tables::ERROR_OFFSET] = 1e-4 / c;
+    row[tables::RQ_POWER_RESIDUE] = 0.5;
+    row[tables::RQ_POWER_RESIDUE + tables::ERROR_OFFSET] = 0.05;
+    row[tables::RQ_RELAXATION_TIME_COUNT] = relaxationPerChunk * c;
+    row[tables::RQ_STATUS] = 0;
     status = 0;
   });
 }
@@ -152,7 +152,7 @@ void RunTest::SetUp()
   bufferLoaded = 0;
   coulombBlock = 1;
   lastExecutedRun = 0;
-  std::fill(std::begin(run::runSelection), std::end(run::runSelection), 0);
+  std::fill(std::begin(tables::runSelection), std::end(tables::runSelection), 0);
   engine_.Install();
 }
 
@@ -173,14 +173,14 @@ std::vector<int> Visible(std::span<const int> ids)
 
 double FieldOfRun(int k)
 {
-  return run::runTable[k][run::COL_ELECTRIC_FIELD_N];
+  return tables::runTable[k][tables::COL_ELECTRIC_FIELD_N];
 }
 
 std::vector<std::string> RunLines()
 {
   std::vector<std::string> lines;
-  for (int k = 1; k <= run::runCount; ++k)
-    lines.push_back(run::runListLines[k].Trimmed());
+  for (int k = 1; k <= tables::runCount; ++k)
+    lines.push_back(tables::runListLines[k].Trimmed());
   return lines;
 }
 

@@ -36,14 +36,14 @@ constexpr int MAIN_DIALOG_ID = MAIN_DIALOG;
 //! The settings of the dialog's boxes before a test: all ticked but the distributions.
 void TypicalSettings()
 {
-  settings::outputFileName.Assign("results.dat");
-  settings::outputFormat = FORMAT_RUN_BY_RUN;
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 1;
-  settings::saveSelectedOnly = 0;
-  settings::saveDistributions = 0;
-  settings::saveInverseRates = 1;
-  settings::saveErrors = 1;
-  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+  tables::outputFileName.Assign("results.dat");
+  tables::outputFormat = FORMAT_RUN_BY_RUN;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 1;
+  tables::saveSelectedOnly = 0;
+  tables::saveDistributions = 0;
+  tables::saveInverseRates = 1;
+  tables::saveErrors = 1;
+  tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 1;
 }
 
 //! One species and `runs` runs with nothing but a mean energy (whatever earlier tests left in
@@ -51,10 +51,10 @@ void TypicalSettings()
 void GasAndRuns(int runs)
 {
   for (int k = 1; k <= runs; ++k)
-    std::fill(std::begin(run::resultTable[k]), std::end(run::resultTable[k]), 0.0);
+    std::fill(std::begin(tables::resultTable[k]), std::end(tables::resultTable[k]), 0.0);
   FakeSpecies(1);
   FakeRuns(runs);
-  run::runTable[1][run::COL_EXCITATION_TEMPERATURE] = 300;
+  tables::runTable[1][tables::COL_EXCITATION_TEMPERATURE] = 300;
   TypicalSettings();
 }
 
@@ -118,11 +118,11 @@ TEST_F(SaveDataTest, TheDialogShowsTheSettingsAndCancelKeepsTheChangesWithoutWri
   script::Check([] {
     EXPECT_FALSE(script::WindowIsOpen(1));
     EXPECT_FALSE(script::EventEnabled(kit::EventFieldChanged));
-    EXPECT_EQ(settings::outputFileName.Trimmed(), "other.dat");
-    EXPECT_EQ(settings::saveConditions, 0);
-    EXPECT_EQ(settings::saveDistributions, 1);
-    EXPECT_EQ(settings::outputFormat, FORMAT_COMBINED_TABLES);
-    EXPECT_EQ(run::runCount, 3) << "New run did nothing";
+    EXPECT_EQ(tables::outputFileName.Trimmed(), "other.dat");
+    EXPECT_EQ(tables::saveConditions, 0);
+    EXPECT_EQ(tables::saveDistributions, 1);
+    EXPECT_EQ(tables::outputFormat, FORMAT_COMBINED_TABLES);
+    EXPECT_EQ(tables::runCount, 3) << "New run did nothing";
     EXPECT_FALSE(fs::exists("other.dat"));
     EXPECT_FALSE(fs::exists("results.dat"));
   });
@@ -145,7 +145,7 @@ TEST_F(SaveDataTest, InverseRatesAreUnusableForAnIonOrWithoutExcitationTemperatu
     SCOPED_TRACE(c.name);
     StartWith([&] {
       GasAndRuns(2);
-      run::runTable[1][run::COL_EXCITATION_TEMPERATURE] = c.excitationTemperature;
+      tables::runTable[1][tables::COL_EXCITATION_TEMPERATURE] = c.excitationTemperature;
       tables::collisions[1].collisionKind = tables::KIND_EXCITATION;
       tables::collisions[1].collisionOutputLabel.Assign("Gas1  11.5 eV  {1}");
       if (c.ion)
@@ -158,7 +158,7 @@ TEST_F(SaveDataTest, InverseRatesAreUnusableForAnIonOrWithoutExcitationTemperatu
     });
     script::Click(SAVE_DIALOG, ID_SAVE);
     script::Check([] {
-      EXPECT_EQ(settings::saveInverseRates, 1) << "the stored choice stays";
+      EXPECT_EQ(tables::saveInverseRates, 1) << "the stored choice stays";
       EXPECT_EQ(inverseRatesWanted, 0);
       std::ifstream in("results.dat");
       const std::string text{ std::istreambuf_iterator<char>(in),
@@ -213,32 +213,32 @@ TEST_F(SaveDataTest, AnOverLongNameIsRefusedAndNothingIsWritten)
   script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
   script::Type(SAVE_DIALOG, ID_FILE_NAME, long_name);
   script::Click(SAVE_DIALOG, ID_SAVE);
-  script::AnswerMessageBox("Error", settings::FileNameTooLongText());
+  script::AnswerMessageBox("Error", tables::FileNameTooLongText());
   script::Check([&] {
     EXPECT_TRUE(script::WindowIsOpen(1)) << "the dialog stays open for a correction";
     EXPECT_EQ(script::Text(SAVE_DIALOG, ID_FILE_NAME), long_name);
-    EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
+    EXPECT_EQ(tables::outputFileName.Trimmed(), "results.dat");
     EXPECT_FALSE(fs::exists(long_name));
     EXPECT_FALSE(fs::exists(cut_name));
     EXPECT_FALSE(fs::exists("results.dat"));
   });
   script::Click(SAVE_DIALOG, ID_BROWSE);
   script::AnswerFile(long_name);
-  script::AnswerMessageBox("Error", settings::FileNameTooLongText());
+  script::AnswerMessageBox("Error", tables::FileNameTooLongText());
   script::Check([&] {
     EXPECT_EQ(script::Text(SAVE_DIALOG, ID_FILE_NAME), long_name) << "as it was";
-    EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
+    EXPECT_EQ(tables::outputFileName.Trimmed(), "results.dat");
   });
   // Cancel closes without a word: it writes nothing, and the previous name stays.
   script::Click(SAVE_DIALOG, ID_CANCEL);
   script::Check([&] {
     EXPECT_FALSE(script::WindowIsOpen(1));
-    EXPECT_EQ(settings::outputFileName.Trimmed(), "results.dat");
+    EXPECT_EQ(tables::outputFileName.Trimmed(), "results.dat");
     EXPECT_FALSE(fs::exists(cut_name));
   });
   ExitAndRun();
-  EXPECT_TRUE(settings::FileNameFits(std::string(256, 'x') + "   ")) << "trailing blanks";
-  EXPECT_FALSE(settings::FileNameFits(std::string(257, 'x')));
+  EXPECT_TRUE(tables::FileNameFits(std::string(256, 'x') + "   ")) << "trailing blanks";
+  EXPECT_FALSE(tables::FileNameFits(std::string(257, 'x')));
 }
 
 // File names are the file system's bytes: a UTF-8 name is written, viewed (its window titled
@@ -264,9 +264,9 @@ TEST_F(SaveDataTest, AUtf8NameIsWrittenViewedAndKeptUnderExactlyThatName)
   });
   script::Close(1);
   ExitAndRun();
-  settings::outputFileName.Assign("other.dat");
-  settings::LoadSettings();
-  EXPECT_EQ(settings::outputFileName.Trimmed(), name);
+  tables::outputFileName.Assign("other.dat");
+  tables::LoadSettings();
+  EXPECT_EQ(tables::outputFileName.Trimmed(), name);
 }
 
 TEST_F(SaveDataTest, AFileThatCannotBeWrittenIsReportedAndOpensNoViewer)
@@ -278,7 +278,7 @@ TEST_F(SaveDataTest, AFileThatCannotBeWrittenIsReportedAndOpensNoViewer)
   script::AnswerMessageBox("Error", "Cannot write file missing/out.dat\nNo such file or directory");
   script::Check([] {
     EXPECT_EQ(script::OpenWindowCount(), 1) << "no viewer";
-    EXPECT_EQ(settings::outputFileName.Trimmed(), "missing/out.dat");
+    EXPECT_EQ(tables::outputFileName.Trimmed(), "missing/out.dat");
   });
   ExitAndRun();
 }
@@ -308,8 +308,8 @@ TEST_F(SaveDataTest, TheViewerFollowsTheRunListAndAMainButtonEndsItWithoutItsAct
     EXPECT_EQ(Selected(1), "R12");
     EXPECT_EQ(e->selectionStart, e->text.find("\nR12 ") + 1);
     EXPECT_TRUE(e->scrollToSelection);
-    EXPECT_EQ(run::runSelection[12], 1);
-    EXPECT_EQ(run::runSelection[3], 1);
+    EXPECT_EQ(tables::runSelection[12], 1);
+    EXPECT_EQ(tables::runSelection[3], 1);
   });
   script::Select(MAIN_DIALOG_ID, ID_RUN_LIST, {}); // nothing to search
   script::Check([] { EXPECT_EQ(Selected(1), "R12"); });
@@ -327,10 +327,10 @@ TEST_F(SaveDataTest, MenuSearchesGoOnFromTheCaretAndWrapToTheStart)
   StartWith([] {
     GasAndRuns(1);
     // Two quantities with "power" in their labels, and nothing else that says it.
-    run::runSelection[1] = 1;
+    tables::runSelection[1] = 1;
     RefillRunList();
-    run::resultTable[1][run::RQ_POWER] = 2e-14;
-    run::resultTable[1][run::RQ_POWER_RESIDUE] = 0.5;
+    tables::resultTable[1][tables::RQ_POWER] = 2e-14;
+    tables::resultTable[1][tables::RQ_POWER_RESIDUE] = 0.5;
   });
   script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
   script::Click(SAVE_DIALOG, ID_SAVE_AND_VIEW);
@@ -376,7 +376,7 @@ TEST_F(SaveDataTest, SeparateTablesFollowTheCollisionList)
     FakeSpecies(2);
     FakeRuns(2);
     TypicalSettings();
-    settings::outputFormat = FORMAT_TABLES_VS_ENERGY;
+    tables::outputFormat = FORMAT_TABLES_VS_ENERGY;
   });
   script::Click(MAIN_DIALOG_ID, ID_SAVE_DATA);
   script::Click(SAVE_DIALOG, ID_SAVE_AND_VIEW);
@@ -400,7 +400,7 @@ TEST(SaveDataLogicTest, SearchWordsAndRunHeads)
   EXPECT_EQ(SearchWordOf(ITEM_DIFFUSION), "diffusion");
   EXPECT_EQ(SearchWordOf(ITEM_POWER), "power");
   EXPECT_EQ(SearchWordOf(40005), "");
-  run::runListLines[7].Assign("R12    150. Td    6.70 eV");
+  tables::runListLines[7].Assign("R12    150. Td    6.70 eV");
   EXPECT_EQ(RunBlockHead(7), "R12");
   const std::int32_t flags[] = { 0, 1, 0, 1, 0 };
   EXPECT_EQ(HighestSelected(flags), 4);

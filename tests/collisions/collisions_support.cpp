@@ -72,7 +72,7 @@ std::string UseTestFile(std::string_view name, std::string_view content)
 
 void UseFile(const std::string& path)
 {
-  settings::crossSectionFileName.Assign(path);
+  tables::crossSectionFileName.Assign(path);
 }
 
 std::int32_t LoadNewSpecies(std::string_view name)

@@ -152,7 +152,7 @@ TEST_F(ReaderTest, OptionalNumbersMayBeMissing)
   EXPECT_EQ(collisions[2].upperStatWeight, 1.0);
   EXPECT_EQ(collisions[3].upperStatWeight, 1.0);
   EXPECT_EQ(tables::beamCutoffEnergy, 2.0);
-  EXPECT_EQ(species[1].speciesNotes.Trimmed(), settings::crossSectionFileName.Trimmed());
+  EXPECT_EQ(species[1].speciesNotes.Trimmed(), tables::crossSectionFileName.Trimmed());
 }
 
 // Malformed blocks give a data error at the line concerned; the reading is rolled back.

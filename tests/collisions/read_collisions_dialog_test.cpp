@@ -49,7 +49,7 @@ protected:
     ScriptedTest::SetUp();
     test::ClearCollisionData();
     speciesList = SpeciesList{};
-    run::runCount = 5;
+    tables::runCount = 5;
     kit::WindowOpen(67, ROOT_LEFT, ROOT_TOP, kit::KIT_DEFAULT, kit::KIT_DEFAULT, 0, "ZOLT");
   }
 
@@ -80,8 +80,8 @@ TEST_F(ReadCollisionsDialogTest, OpensOverTheRootWindowAndLoadsTheChosenSpecies)
 {
   const std::string path = Fixture("dialog_ar_n2.txt");
   test::UseFile(path);
-  settings::fileFormatFlag = 3;
-  settings::extrapolateCrossSections = 0;
+  tables::fileFormatFlag = 3;
+  tables::extrapolateCrossSections = 0;
   script::Check([&] {
     ASSERT_TRUE(script::WindowIsOpen(1));
     EXPECT_EQ(script::WindowTitleOf(1), "Read collisions");
@@ -98,7 +98,7 @@ TEST_F(ReadCollisionsDialogTest, OpensOverTheRootWindowAndLoadsTheChosenSpecies)
     EXPECT_EQ(script::Checked(D, ID_EXTRAPOLATE), 1);
     EXPECT_EQ(script::State(D, ID_READ_OK), kit::FieldEnabled);
     EXPECT_TRUE(script::EventEnabled(kit::EventFieldChanged));
-    EXPECT_EQ(settings::fileFormatFlag, 0);
+    EXPECT_EQ(tables::fileFormatFlag, 0);
     EXPECT_EQ(collisionCount, 0) << "nothing is loaded while the dialog is open";
   });
   script::Select(D, ID_SPECIES_LIST, { 3 }); // "All species"
@@ -108,7 +108,7 @@ TEST_F(ReadCollisionsDialogTest, OpensOverTheRootWindowAndLoadsTheChosenSpecies)
   EXPECT_FALSE(script::WindowIsOpen(1));
   EXPECT_FALSE(script::EventEnabled(kit::EventFieldChanged));
   EXPECT_TRUE(script::MessageBoxes().empty());
-  EXPECT_EQ(settings::extrapolateCrossSections, 1);
+  EXPECT_EQ(tables::extrapolateCrossSections, 1);
   ASSERT_EQ(speciesCount, 2);
   EXPECT_EQ(tables::species[2].speciesName.Trimmed(), "N2");
   EXPECT_EQ(Labels(),
@@ -116,7 +116,7 @@ TEST_F(ReadCollisionsDialogTest, OpensOverTheRootWindowAndLoadsTheChosenSpecies)
                       "C2     Ar    Excitation    11.50 eV",
                       "C3     N2    Elastic" }));
   EXPECT_EQ(SelectedProcesses(), (std::vector<int>{ 1, 2, 3 }));
-  EXPECT_EQ(run::runCount, 0);
+  EXPECT_EQ(tables::runCount, 0);
 }
 
 TEST_F(ReadCollisionsDialogTest, TypedNameRefillsTheListAndCancelKeepsIt)
@@ -154,12 +154,12 @@ TEST_F(ReadCollisionsDialogTest, TypedNameRefillsTheListAndCancelKeepsIt)
   RunDialog();
 
   EXPECT_FALSE(script::WindowIsOpen(1));
-  EXPECT_EQ(settings::crossSectionFileName.Trimmed(), other);
+  EXPECT_EQ(tables::crossSectionFileName.Trimmed(), other);
   EXPECT_EQ(collisionCount, 2);
   EXPECT_EQ(collisions[1].sourceLine, 0) << "blocks of the new file are no duplicates";
   EXPECT_EQ(collisions[2].sourceLine, 0);
   EXPECT_EQ(collisions[1].collisionSelected, 1);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
 }
 
 TEST_F(ReadCollisionsDialogTest, BrowseChoosesTheFileAndOkWithAnEmptyListLoadsNothing)
@@ -181,16 +181,16 @@ TEST_F(ReadCollisionsDialogTest, BrowseChoosesTheFileAndOkWithAnEmptyListLoadsNo
   EXPECT_EQ(script::FileRequests()[0].title, "Cross section file");
   EXPECT_EQ(script::FileRequests()[0].startName, "zolt_no_such_file.dat");
   EXPECT_EQ(Labels(), (Strings{ "C1     Ar    Elastic", "C2     Ar    Excitation    11.50 eV" }));
-  EXPECT_EQ(run::runCount, 0);
+  EXPECT_EQ(tables::runCount, 0);
 
   // OK on an empty list: nothing loaded, nothing deselected, the runs kept.
-  run::runCount = 5;
+  tables::runCount = 5;
   test::UseFile("zolt_no_such_file.dat");
   script::Click(D, ID_READ_OK);
   RunDialog();
   EXPECT_EQ(collisionCount, 2);
   EXPECT_EQ(SelectedProcesses(), (std::vector<int>{ 1, 2 }));
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
   EXPECT_TRUE(script::MessageBoxes().empty());
 }
 
@@ -205,7 +205,7 @@ TEST_F(ReadCollisionsDialogTest, FailingSecondSpeciesKeepsTheFirst)
   EXPECT_EQ(speciesCount, 1);
   EXPECT_EQ(Labels(), Strings{ "C1     Ar    Elastic" });
   EXPECT_EQ(SelectedProcesses(), std::vector<int>{ 1 });
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
 }
 
 TEST_F(ReadCollisionsDialogTest, TooManySpeciesStopsAtTheTwentieth)
@@ -220,7 +220,7 @@ TEST_F(ReadCollisionsDialogTest, TooManySpeciesStopsAtTheTwentieth)
   RunDialog();
   EXPECT_EQ(speciesCount, 20);
   EXPECT_EQ(collisionCount, 20);
-  EXPECT_EQ(run::runCount, 0);
+  EXPECT_EQ(tables::runCount, 0);
 }
 
 TEST_F(ReadCollisionsDialogTest, MessagesOfTheScanAndOfFailedLoads)
@@ -257,7 +257,7 @@ TEST_F(ReadCollisionsDialogTest, MessagesOfTheScanAndOfFailedLoads)
   RunDialog();
   EXPECT_EQ(collisionCount, 0);
   EXPECT_EQ(speciesCount, 0);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
 }
 
 } // namespace

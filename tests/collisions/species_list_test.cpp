@@ -52,7 +52,7 @@ protected:
   void SetUp() override
   {
     test::ClearCollisionData();
-    run::runCount = 5;
+    tables::runCount = 5;
     list_ = SpeciesList{};
     list_.massesBlockFound = 0;
   }
@@ -77,7 +77,7 @@ TEST_F(SpeciesListTest, ScanCountsBlocksAndOffersAllSpecies)
   const LoadOutcome outcome = LoadSelectedSpecies(list_);
   EXPECT_TRUE(outcome.messages.empty());
   EXPECT_TRUE(outcome.runListCleared);
-  EXPECT_EQ(run::runCount, 0);
+  EXPECT_EQ(tables::runCount, 0);
   ASSERT_EQ(speciesCount, 2);
   EXPECT_EQ(species[1].speciesName.Trimmed(), "Ar");
   EXPECT_EQ(species[2].speciesName.Trimmed(), "N2");
@@ -175,7 +175,7 @@ TEST_F(SpeciesListTest, NoFileGivesAnEmptyListAndCreatesNothing)
   const LoadOutcome outcome = LoadSelectedSpecies(list_);
   EXPECT_TRUE(outcome.messages.empty());
   EXPECT_FALSE(outcome.runListCleared);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
 }
 
 TEST_F(SpeciesListTest, UnreadableFileKeepsThePreviousList)
@@ -200,7 +200,7 @@ TEST_F(SpeciesListTest, UnreadableFileKeepsThePreviousList)
   EXPECT_EQ(outcome.messages,
             (std::vector<DialogMessage>{ { "Error", "Cannot open file ", path } }));
   EXPECT_EQ(speciesCount, 0);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
 }
 
 TEST_F(SpeciesListTest, AtMost62NamesFromOneFile)
@@ -226,7 +226,7 @@ TEST_F(SpeciesListTest, FailingSecondSpeciesKeepsTheFirst)
   EXPECT_EQ(outcome.messages,
             (std::vector<DialogMessage>{ { "Error", "Data error in line # 10" } }));
   EXPECT_FALSE(outcome.runListCleared);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
   EXPECT_EQ(speciesCount, 1);
   ASSERT_EQ(collisionCount, 1);
   EXPECT_EQ(collisions[1].collisionSelected, 1);
@@ -259,14 +259,14 @@ TEST_F(SpeciesListTest, ReadingAFileAgainAfterAnotherIsADuplicate)
   ASSERT_TRUE(read(a).messages.empty());
   ASSERT_TRUE(read(test::WriteTestFile("b.txt", Block("ATTACHMENT", "O2"))).messages.empty());
   ASSERT_EQ(collisionCount, 4);
-  run::runCount = 5;
+  tables::runCount = 5;
   const std::string notes_before(species[1].speciesNotes.Trimmed());
   const std::vector<DialogMessage> refused = { { "Error", "Same collision(s) already loaded" } };
   EXPECT_EQ(read(a).messages, refused);
   EXPECT_EQ(read(test::WriteTestFile("copy_of_a.txt", kArN2)).messages, refused);
   EXPECT_EQ(collisionCount, 4);
   EXPECT_EQ(speciesCount, 3);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
   EXPECT_EQ(species[1].speciesNotes.Trimmed(), notes_before) << "names no refused file";
 }
 
@@ -277,7 +277,7 @@ TEST_F(SpeciesListTest, ASpeciesNameLongerThan64CharactersIsRefused)
   for (const std::size_t length : { 64u, 65u }) {
     SCOPED_TRACE(length);
     test::ClearCollisionData();
-    run::runCount = 5;
+    tables::runCount = 5;
     const std::string name = "N2" + std::string(length - 2, 'x');
     UseTestFile("long_name.txt", Block("ATTACHMENT", name) + Block("ATTACHMENT", name));
     RefillSpeciesList(list_);
@@ -295,7 +295,7 @@ TEST_F(SpeciesListTest, ASpeciesNameLongerThan64CharactersIsRefused)
       (std::vector<DialogMessage>{ { "Error", SpeciesNameTooLongText(name.substr(0, 64)) } }));
     EXPECT_NE(SpeciesNameTooLongText("x").find("64 characters"), std::string::npos);
     EXPECT_FALSE(outcome.runListCleared);
-    EXPECT_EQ(run::runCount, 5);
+    EXPECT_EQ(tables::runCount, 5);
     EXPECT_EQ(speciesCount, 0);
     EXPECT_EQ(collisionCount, 0);
   }
@@ -312,8 +312,8 @@ TEST_F(SpeciesListTest, TooManySpeciesStopsTheLoadAndClearsRuns)
   ASSERT_TRUE(LoadSelectedSpecies(list_).messages.empty());
   ASSERT_EQ(speciesCount, 19);
 
-  run::runCount = 5;
-  const std::string before = settings::crossSectionFileName.Trimmed();
+  tables::runCount = 5;
+  const std::string before = tables::crossSectionFileName.Trimmed();
   UseTestFile("three.txt",
               Block("ATTACHMENT", "T1") + Block("ATTACHMENT", "T2") + Block("ATTACHMENT", "s1"));
   ScanSpeciesList(list_);
@@ -321,7 +321,7 @@ TEST_F(SpeciesListTest, TooManySpeciesStopsTheLoadAndClearsRuns)
   const LoadOutcome outcome = FinishReadCollisions(before, true, list_);
   EXPECT_EQ(outcome.messages, (std::vector<DialogMessage>{ { "Warning", "Too many species" } }));
   EXPECT_TRUE(outcome.runListCleared);
-  EXPECT_EQ(run::runCount, 0);
+  EXPECT_EQ(tables::runCount, 0);
   EXPECT_EQ(speciesCount, 20);
   EXPECT_EQ(species[20].speciesName.Trimmed(), "T1");
   EXPECT_EQ(collisionCount, 20);
@@ -361,19 +361,19 @@ TEST_F(SpeciesListTest, NewSlotStartsWithoutNotesOfAFailedReading)
 
 TEST_F(SpeciesListTest, OpeningAndCancelling)
 {
-  settings::fileFormatFlag = 3;
-  settings::extrapolateCrossSections = 0;
+  tables::fileFormatFlag = 3;
+  tables::extrapolateCrossSections = 0;
   const std::string path = UseTestFile("ar_n2.txt", kArN2);
   list_.massesBlockFound = 1;
   EXPECT_EQ(BeginReadCollisions(list_), path);
-  EXPECT_EQ(settings::fileFormatFlag, 0);
-  EXPECT_EQ(settings::extrapolateCrossSections, 1);
+  EXPECT_EQ(tables::fileFormatFlag, 0);
+  EXPECT_EQ(tables::extrapolateCrossSections, 1);
   EXPECT_EQ(list_.massesBlockFound, 0);
 
   RefillSpeciesList(list_);
   ASSERT_TRUE(LoadSelectedSpecies(list_).messages.empty());
   ASSERT_EQ(collisionCount, 2);
-  run::runCount = 5;
+  tables::runCount = 5;
 
   // Cancel with the same name keeps the recorded lines; after a new name they are forgotten.
   EXPECT_TRUE(FinishReadCollisions(path, false, list_).messages.empty());
@@ -386,7 +386,7 @@ TEST_F(SpeciesListTest, OpeningAndCancelling)
   EXPECT_EQ(collisions[1].sourceLine, 0);
   EXPECT_EQ(collisions[2].sourceLine, 0);
   EXPECT_EQ(collisionCount, 2);
-  EXPECT_EQ(run::runCount, 5);
+  EXPECT_EQ(tables::runCount, 5);
 }
 
 TEST(LoadResultMessages, OneMessagePerResultCode)

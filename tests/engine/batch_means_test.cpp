@@ -169,20 +169,20 @@ TEST(ElectronElectronErrorsTest, ErrorsFitTheSpreadOverSeeds)
   AddSpecies("M");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1.3714497727e-5);
   AddProcess(tables::KIND_EXCITATION, 1, { { 11.5, 0 }, { 1e4, 9.9885e-18 } }, 11.5);
-  run::RunConditions c = test::PlainConditions();
+  tables::RunConditions c = test::PlainConditions();
   c.electricFieldN = 10.0;
   c.particleCount = 200;
   c.ionizationDegree = 1e-3;
   c.electronDensity = double(1e18f);
-  const int quantities[] = { run::RQ_MEAN_ENERGY,
-                             run::RQ_COLLISION_FREQUENCY,
-                             run::RQ_POWER_RESIDUE };
+  const int quantities[] = { tables::RQ_MEAN_ENERGY,
+                             tables::RQ_COLLISION_FREQUENCY,
+                             tables::RQ_POWER_RESIDUE };
   constexpr int SEEDS = 16;
   constexpr int CALLS = 4;
   constexpr double WORK = 0.5;
   std::vector<double> value[3], error[3];
-  run::runCount = 1;
-  run::PutRunConditions(1, c);
+  tables::runCount = 1;
+  tables::PutRunConditions(1, c);
   for (int seed = 1; seed <= SEEDS; ++seed) {
     EngineState& s = test::FreshState();
     RandomState rng;
@@ -191,8 +191,8 @@ TEST(ElectronElectronErrorsTest, ErrorsFitTheSpreadOverSeeds)
     for (int k = 0; k < CALLS; ++k)
       SimulateRunChunk(s, rng, 1, WORK, k == 0 ? MODE_NEW_RUN : MODE_CONTINUE, status);
     for (int q = 0; q < 3; ++q) {
-      value[q].push_back(run::resultTable[1][quantities[q]]);
-      error[q].push_back(run::resultTable[1][quantities[q] + run::ERROR_OFFSET]);
+      value[q].push_back(tables::resultTable[1][quantities[q]]);
+      error[q].push_back(tables::resultTable[1][quantities[q] + tables::ERROR_OFFSET]);
     }
   }
   for (int q = 0; q < 3; ++q) {

@@ -50,19 +50,19 @@ bool LoadBenchmarkGas(const std::string& file, const std::string& name)
   tables::species[1].speciesName.Assign(name);
   tables::species[1].speciesNotes.Blank();
   tables::species[1].rotLevelCount = 0;
-  settings::crossSectionFileName.Assign(path);
+  tables::crossSectionFileName.Assign(path);
   EXPECT_EQ(collisions::LoadSpeciesCollisions(1, name), collisions::LOAD_OK) << path;
   return tables::collisionCount > 0;
 }
 
 // The settings' default run at 1 Td and 0 K, with all of the mixture in species 1.
-run::RunConditions BenchmarkConditions()
+tables::RunConditions BenchmarkConditions()
 {
   const double loadedParticleMass = tables::particleMass;
-  settings::SetDefaultSettings();
+  tables::SetDefaultSettings();
   tables::particleMass = loadedParticleMass;
-  run::RunConditions c{};
-  run::GetRunConditions(1, c);
+  tables::RunConditions c{};
+  tables::GetRunConditions(1, c);
   c.electricFieldN = 1.0;
   c.gasTemperature = 0.0;
   for (double& fraction : c.moleFraction)
@@ -77,16 +77,16 @@ run::RunConditions BenchmarkConditions()
 struct RunResults
 {
   std::int32_t status = 0;
-  double value(int q) const { return run::resultTable[1][q]; }
-  double error(int q) const { return run::resultTable[1][q + run::ERROR_OFFSET]; }
-  double rate(int p) const { return run::rateCoefficients[1][p][1]; }
-  double rateError(int p) const { return run::rateCoefficients[1][p][2]; }
+  double value(int q) const { return tables::resultTable[1][q]; }
+  double error(int q) const { return tables::resultTable[1][q + tables::ERROR_OFFSET]; }
+  double rate(int p) const { return tables::rateCoefficients[1][p][1]; }
+  double rateError(int p) const { return tables::rateCoefficients[1][p][2]; }
 };
 
-RunResults Simulate(const run::RunConditions& c, int chunks, int warmUp = 0)
+RunResults Simulate(const tables::RunConditions& c, int chunks, int warmUp = 0)
 {
-  run::runCount = 1;
-  run::PutRunConditions(1, c);
+  tables::runCount = 1;
+  tables::PutRunConditions(1, c);
   EngineState& s = test::FreshState();
   RandomState rng;
   SeedStandardUniform(rng, 20231, 7919);
@@ -142,7 +142,7 @@ double Drift(double mobilityN, double en)
 TEST(BenchmarkGasTest, ReidRampDc)
 {
   REQUIRE_BENCHMARK("model_reid_ramp.txt", "ReidRamp");
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   struct Case
   {
     double en;
@@ -173,7 +173,7 @@ TEST(BenchmarkGasTest, ReidRampDc)
 TEST(BenchmarkGasTest, MaxwellModelDcExact)
 {
   REQUIRE_BENCHMARK("model_maxwell_5.txt", "Maxwell");
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   c.particleCount = 64;
   struct Case
   {
@@ -196,7 +196,7 @@ TEST(BenchmarkGasTest, MaxwellModelInCrossedFields)
   REQUIRE_BENCHMARK("model_maxwell_6.txt", "Maxwell");
   // E along L, B along T: the drift splits into W_E along L and W_ExB along X; diffusion
   // along B is unhindered, across it reduced, with a Hall part.
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   c.gasTemperature = 293.0;
   c.magneticFieldN = 100.0;
   c.fieldAngle = 90.0;
@@ -214,7 +214,7 @@ TEST(BenchmarkGasTest, MaxwellModelInAnAcField)
   REQUIRE_BENCHMARK("model_maxwell_5.txt", "Maxwell");
   // E(t) = sqrt(2) E_rms cos(wt), w/N = 1e-14: the complex mobility N e / (m (nu + i w)),
   // whose imaginary part is the drift's lag behind the field.
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   c.angularFrequencyN = 1e-14;
   c.particleCount = 64;
   const RunResults r = Simulate(c, 8, 1);
@@ -249,7 +249,7 @@ struct Expected
 void ExpectLucasSaeleeTemporalGrowth(std::initializer_list<Expected> rows)
 {
   constexpr double EN = 10.0;
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   c.electricFieldN = EN;
   c.growthModel = 1;
   // The bulk values divide each particle's growth sums by its own weight; that ratio settles
@@ -290,7 +290,7 @@ TEST(BenchmarkGasTest, LucasSaeleeIonisationTemporalGrowth)
 TEST(BenchmarkGasTest, LucasSaeleeIonisationSpatialGrowth)
 {
   REQUIRE_BENCHMARK("model_lucas_saelee_F1.txt", "LS");
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   c.electricFieldN = 10.0;
   c.growthModel = 2;
   // A warm-up chunk: the growth coefficient builds up from 0 with the swarm's first drift.
@@ -298,7 +298,7 @@ TEST(BenchmarkGasTest, LucasSaeleeIonisationSpatialGrowth)
   EXPECT_EQ(r.status, 0);
   // The steady-state Townsend coefficient from the published bulk values (MultiBolt):
   // alpha = (W_b - sqrt(W_b^2 - 4 D_L nu_eff)) / (2 D_L), at the engine's density.
-  const double N = run::referenceDensity;
+  const double N = tables::referenceDensity;
   const double Wb = 9.49e4, DL = 2.93e25 / N, nu = 2.42e-17 * N;
   const double alpha = (Wb - std::sqrt(Wb * Wb - 4.0 * DL * nu)) / (2.0 * DL);
   ExpectAgrees("alpha/N", r.value(45), r.error(45), alpha / N, PUBLISHED, 0.12);
@@ -328,7 +328,7 @@ TEST(BenchmarkGasTest, EnergyIndependentAttachment)
 {
   REQUIRE_BENCHMARK("model_maxwell_10_M16_attach_const.txt", "Maxwell");
   ASSERT_EQ(tables::collisions[2].collisionKind, tables::KIND_ATTACHMENT);
-  run::RunConditions c = BenchmarkConditions();
+  tables::RunConditions c = BenchmarkConditions();
   c.electricFieldN = 0.4;
   c.gasTemperature = 293.0;
 

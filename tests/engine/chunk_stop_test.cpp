@@ -29,12 +29,12 @@ using test::PlainConditions;
 std::vector<std::uint64_t> ResultBits()
 {
   std::vector<std::uint64_t> bits;
-  for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-    if (q != run::RQ_RUN_TIME)
-      bits.push_back(std::bit_cast<std::uint64_t>(run::resultTable[1][q]));
+  for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+    if (q != tables::RQ_RUN_TIME)
+      bits.push_back(std::bit_cast<std::uint64_t>(tables::resultTable[1][q]));
   for (int p = 1; p <= tables::collisionCount; ++p)
     for (int k = 1; k <= 2; ++k)
-      bits.push_back(std::bit_cast<std::uint64_t>(run::rateCoefficients[1][p][k]));
+      bits.push_back(std::bit_cast<std::uint64_t>(tables::rateCoefficients[1][p][k]));
   return bits;
 }
 
@@ -47,7 +47,7 @@ protected:
     AddSpecies("A");
     AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-5);
     AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 1e4, 1e-20 } }, 5.0);
-    run::PutRunConditions(1, PlainConditions());
+    tables::PutRunConditions(1, PlainConditions());
     ArmChunkStop();
   }
   void TearDown() override { ArmChunkStop(); }
@@ -98,9 +98,9 @@ TEST_F(ChunkStopTest, ChunkEndedEarlyGivesTheResultsOfTheStepsItMade)
 // from another thread ends the chunk inside that step.
 TEST_F(ChunkStopTest, StopFromAnotherThreadEndsAStepOfMinutes)
 {
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.angularFrequencyN = 1.0;
-  run::PutRunConditions(1, rc);
+  tables::PutRunConditions(1, rc);
   RandomState rng;
   SeedStandardUniform(rng, 4242, 2424);
   EngineState& s = FreshState();
@@ -116,7 +116,7 @@ TEST_F(ChunkStopTest, StopFromAnotherThreadEndsAStepOfMinutes)
   EXPECT_TRUE(ChunkStopRequested());
   EXPECT_GT(s.step.gasEventCount, 400);
   EXPECT_LT(s.step.gasEventCount, 100000) << "a whole chunk makes a million events";
-  const double energy = run::resultTable[1][run::RQ_MEAN_ENERGY];
+  const double energy = tables::resultTable[1][tables::RQ_MEAN_ENERGY];
   EXPECT_TRUE(std::isfinite(energy) && energy > 0.0) << energy;
 }
 

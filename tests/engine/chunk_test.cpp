@@ -27,7 +27,7 @@ void LoadElasticGas()
     tables::KIND_IONIZATION, 1, { { 0, 0 }, { 15, 0 }, { 100, 1e-20 }, { 1e4, 1e-21 } }, 15.0);
 }
 
-EngineFlags Decode(const run::RunConditions& c)
+EngineFlags Decode(const tables::RunConditions& c)
 {
   EngineFlags f{};
   DecodeRunConditions(SharedGas(), c, f);
@@ -59,7 +59,7 @@ TEST(DecodeTest, FieldGeometries)
     { "tiny entries count as absent", 1e-31, -1e-31, 90, 0, false, false, false, false, 1, 0 },
   };
   for (const Case& c : cases) {
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.angularFrequencyN = c.angularFrequencyN;
     rc.magneticFieldN = c.magneticFieldN;
     rc.fieldAngle = c.fieldAngle;
@@ -77,7 +77,7 @@ TEST(DecodeTest, FieldGeometries)
 TEST(DecodeTest, NinetyDegreesGivesAnExactZeroCosine)
 {
   LoadElasticGas();
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.fieldAngle = 90.0;
   const EngineFlags f = Decode(rc);
   EXPECT_EQ(f.cosAngle, 0.0);
@@ -87,7 +87,7 @@ TEST(DecodeTest, NinetyDegreesGivesAnExactZeroCosine)
 TEST(DecodeTest, CyclotronAndFieldFrequencies)
 {
   LoadElasticGas();
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.magneticFieldN = 100.0;
   EXPECT_DOUBLE_EQ(Decode(rc).omegaC,
                    CYCLOTRON_PER_HX * 100.0 * -1.0 / tables::ELECTRON_MASS_KG * N_REF);
@@ -126,7 +126,7 @@ TEST(DecodeTest, ClampsOfCountsEnergiesAndFractions)
     { "negative energy", 400, 0, 200, -3, 400, 200, 1e4 },
   };
   for (const Case& c : cases) {
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.particleCount = c.particleCount;
     rc.angularFrequencyN = c.angularFrequencyN;
     rc.velocityIntervals = c.velocityIntervals;
@@ -175,7 +175,7 @@ TEST(DecodeTest, GrowthModelsAndSuperelastics)
       tables::particleMass = 6.6e-26;
       tables::particleCharge = 1.0;
     }
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.growthModel = c.growthModel;
     rc.magneticFieldN = c.magneticFieldN;
     rc.angularFrequencyN = c.angularFrequencyN;
@@ -191,7 +191,7 @@ TEST(DecodeTest, GrowthModelsAndSuperelastics)
   }
 
   LoadElasticGas();
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   EXPECT_FALSE(Decode(rc).superelastics);
   rc.excitationTemperature = 500.0;
   EXPECT_TRUE(Decode(rc).superelastics);
@@ -237,7 +237,7 @@ protected:
   void SetUp() override
   {
     LoadElasticGas();
-    run::PutRunConditions(1, PlainConditions());
+    tables::PutRunConditions(1, PlainConditions());
     SeedStandardUniform(rng, 4242, 2424);
   }
   RandomState rng;
@@ -289,10 +289,10 @@ TEST_F(ChunkTest, NewRunSetsUpAndContinueKeepsTheSetUp)
   // conditions decoded anew.
   const double peak = s.totalPeakFrequency;
   const double v = s.records[1].word[W_VL];
-  run::RunConditions changed = PlainConditions();
+  tables::RunConditions changed = PlainConditions();
   changed.velocityIntervals = 50;
   changed.particleCount = 200;
-  run::PutRunConditions(1, changed);
+  tables::PutRunConditions(1, changed);
   for (const int mode : { 0, 7 }) {
     SimulateRunChunk(s, rng, 1, SET_UP_ONLY, mode, status);
     EXPECT_EQ(StepsPerChunk(1.0, 200), 5001);
@@ -314,9 +314,9 @@ TEST_F(ChunkTest, ContinueReadsOnlyTablesTheSetUpBuilt)
 
   // An excitation temperature and a process loaded after the set-up change nothing the
   // tables depend on.
-  run::RunConditions hot = PlainConditions();
+  tables::RunConditions hot = PlainConditions();
   hot.excitationTemperature = 1000.0;
-  run::PutRunConditions(1, hot);
+  tables::PutRunConditions(1, hot);
   AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 5, 0 }, { 1e4, 1e-20 } }, 5.0);
   SimulateRunChunk(s, rng, 1, 1.0, MODE_CONTINUE, status);
   EXPECT_FALSE(s.flags.superelastics);
@@ -380,33 +380,35 @@ TEST_F(ChunkTest, BeamCutoffAndStoreCountFollowTheLoadedProcesses)
 TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
 {
   const auto results_of = [&](int model, double screening) {
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.angularScatteringModel = model;
     rc.screeningEnergy = screening;
-    run::PutRunConditions(1, rc);
+    tables::PutRunConditions(1, rc);
     rng = RandomState{}; // every generator starts afresh
     SeedStandardUniform(rng, 4242, 2424);
     EngineState& s = FreshState();
     std::int32_t status = 0;
     SimulateRunChunk(s, rng, 1, 0.25, MODE_NEW_RUN, status);
-    EXPECT_EQ(s.flags.elasticModel, model == 21 && run::CoulombScreeningUsable(screening) ? 2 : 1);
-    return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
+    EXPECT_EQ(s.flags.elasticModel,
+              model == 21 && tables::CoulombScreeningUsable(screening) ? 2 : 1);
+    return std::vector<double>(std::begin(tables::resultTable[1]),
+                               std::end(tables::resultTable[1]));
   };
   const std::vector<double> isotropic = results_of(11, 0.0);
   for (const double q : isotropic)
     ASSERT_FALSE(std::isnan(q));
-  const double below = 0.9 * run::MIN_SCREENING_ENERGY_EV;
+  const double below = 0.9 * tables::MIN_SCREENING_ENERGY_EV;
   for (const double screening : { 0.0, -0.0, below, -below, 1e-300, std::nan("") }) {
     SCOPED_TRACE(screening);
     const std::vector<double> unscreened = results_of(21, screening);
     for (std::size_t q = 1; q < unscreened.size(); ++q) {
-      if (q == run::RQ_RUN_TIME)
+      if (q == tables::RQ_RUN_TIME)
         continue;
       EXPECT_EQ(unscreened[q], isotropic[q]) << q;
     }
   }
-  for (const double screening : { 27.211386245988, run::MIN_SCREENING_ENERGY_EV, -0.5 })
-    EXPECT_NE(results_of(21, screening)[run::RQ_MEAN_ENERGY], isotropic[run::RQ_MEAN_ENERGY])
+  for (const double screening : { 27.211386245988, tables::MIN_SCREENING_ENERGY_EV, -0.5 })
+    EXPECT_NE(results_of(21, screening)[tables::RQ_MEAN_ENERGY], isotropic[tables::RQ_MEAN_ENERGY])
       << "screening " << screening << ": the Coulomb model";
 }
 
@@ -415,9 +417,9 @@ TEST_F(ChunkTest, CoulombElasticWithoutScreeningIsIsotropicScattering)
 TEST_F(ChunkTest, RelaxationMultiplierNotAboveZeroRunsAsTheDefault)
 {
   const auto results_of = [&](double multiplier) {
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.relaxationMultiplier = multiplier;
-    run::PutRunConditions(1, rc);
+    tables::PutRunConditions(1, rc);
     rng = RandomState{};
     SeedStandardUniform(rng, 4242, 2424);
     EngineState& s = FreshState();
@@ -426,17 +428,18 @@ TEST_F(ChunkTest, RelaxationMultiplierNotAboveZeroRunsAsTheDefault)
     SimulateRunChunk(s, rng, 1, 0.1, MODE_NEW_RUN, status);
     ArmChunkStop();
     EXPECT_GT(s.step.relaxationTime, 1e-12) << multiplier;
-    return std::vector<double>(std::begin(run::resultTable[1]), std::end(run::resultTable[1]));
+    return std::vector<double>(std::begin(tables::resultTable[1]),
+                               std::end(tables::resultTable[1]));
   };
   const std::vector<double> standard = results_of(DEFAULT_RELAXATION_MULTIPLIER);
   for (const double multiplier : { 0.0, -1.0, std::nan("") }) {
     const std::vector<double> results = results_of(multiplier);
     for (std::size_t q = 1; q < results.size(); ++q)
-      if (q != run::RQ_RUN_TIME && !std::isnan(standard[q]))
+      if (q != tables::RQ_RUN_TIME && !std::isnan(standard[q]))
         EXPECT_EQ(results[q], standard[q]) << multiplier << " " << q;
   }
-  EXPECT_NE(results_of(2.0)[run::RQ_RELAXATION_TIME_COUNT],
-            standard[run::RQ_RELAXATION_TIME_COUNT]);
+  EXPECT_NE(results_of(2.0)[tables::RQ_RELAXATION_TIME_COUNT],
+            standard[tables::RQ_RELAXATION_TIME_COUNT]);
 }
 
 TEST_F(ChunkTest, NothingToSetUpWithoutProcessesOrWithABadRunIndex)
@@ -446,7 +449,7 @@ TEST_F(ChunkTest, NothingToSetUpWithoutProcessesOrWithABadRunIndex)
   SimulateRunChunk(s, rng, 0, 1.0, MODE_NEW_RUN, status);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(s.runStarted);
-  SimulateRunChunk(s, rng, run::MAX_RUNS + 1, 1.0, MODE_NEW_RUN, status);
+  SimulateRunChunk(s, rng, tables::MAX_RUNS + 1, 1.0, MODE_NEW_RUN, status);
   EXPECT_FALSE(s.runStarted);
   ClearGas();
   SimulateRunChunk(s, rng, 1, 1.0, MODE_NEW_RUN, status);

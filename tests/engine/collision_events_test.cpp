@@ -46,7 +46,7 @@ struct EventTest : test::SingleEventTest
 {
   std::mt19937_64 local{ 7 };
 
-  void Prepare(const run::RunConditions& c) { PrepareRun(c); }
+  void Prepare(const tables::RunConditions& c) { PrepareRun(c); }
 
   // A particle of lab energy E [eV] moving along (dL, dT, dX) (normalised here).
   ParticleState Particle(double E, double dL = 1, double dT = 0, double dX = 0)
@@ -79,9 +79,9 @@ struct EventTest : test::SingleEventTest
   }
 };
 
-run::RunConditions ColdConditions()
+tables::RunConditions ColdConditions()
 {
-  run::RunConditions c = test::PlainConditions();
+  tables::RunConditions c = test::PlainConditions();
   c.gasTemperature = 0.0;
   return c;
 }
@@ -141,7 +141,7 @@ TEST_F(EventTest, SuperelasticChoiceUsesDetailedBalance)
   const Table excitation = { { 0, 0 }, { 2, 0 }, { 10, 8e-20 }, { 1e4, 8e-20 } };
   AddProcess(tables::KIND_ELASTIC, 1, elastic, 0.0, 1e-4);
   const int exc = AddProcess(tables::KIND_EXCITATION, 1, excitation, 2.0);
-  run::RunConditions c = ColdConditions();
+  tables::RunConditions c = ColdConditions();
   c.excitationTemperature = 20000.0;
   Prepare(c);
   ASSERT_TRUE(tab->superelastics);
@@ -191,7 +191,7 @@ TEST_F(EventTest, GroupLoopStopsAtTheLastGroup)
   AddSpecies("B");
   const int a = AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0, 1e-4);
   const int b = AddProcess(tables::KIND_ELASTIC, 2, { { 0, 2e-19 }, { 1e4, 2e-19 } }, 0, 2e-5);
-  run::RunConditions c = ColdConditions();
+  tables::RunConditions c = ColdConditions();
   c.moleFraction[1] = 0.5;
   c.moleFraction[2] = 0.5;
   Prepare(c);
@@ -244,7 +244,7 @@ TEST_F(EventTest, ScatteringKeepsTheCentreOfMassEnergy)
     AddProcess(k.kind, 1, table, k.threshold, k.kind == tables::KIND_ELASTIC ? R : 0.0);
     if (k.kind != tables::KIND_ELASTIC) // the group takes its mass ratio from an elastic process
       AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1e4, 0 } }, 0.0, R);
-    run::RunConditions c = ColdConditions();
+    tables::RunConditions c = ColdConditions();
     c.angularScatteringModel = k.models;
     c.screeningEnergy = 0.3;
     Prepare(c);
@@ -272,7 +272,7 @@ TEST_F(EventTest, CoulombElasticKeepsTheMomentumTransferFrequency)
   ClearGas();
   AddSpecies("X");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
-  run::RunConditions c = ColdConditions();
+  tables::RunConditions c = ColdConditions();
   c.angularScatteringModel = 21;
   c.screeningEnergy = 2.0; // x = 0.25 / E
   Prepare(c);
@@ -323,7 +323,7 @@ TEST_F(EventTest, DiffusiveBackScatteringWithParameterOneIsForwardOrBackward)
   ClearGas();
   AddSpecies("X");
   AddProcess(tables::KIND_BACKSCATTERING, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
-  run::RunConditions c = ColdConditions();
+  tables::RunConditions c = ColdConditions();
   c.angularScatteringModel = 31;
   c.screeningEnergy = 1.0;
   Prepare(c);
@@ -355,7 +355,7 @@ TEST_F(EventTest, IonizationSharesTheEnergyByTheChosenModel)
     ClearGas();
     AddSpecies("X");
     AddProcess(tables::KIND_IONIZATION, 1, { { 0, 0 }, { 10, 1e-19 }, { 1e4, 1e-19 } }, 10.0);
-    run::RunConditions c = ColdConditions();
+    tables::RunConditions c = ColdConditions();
     c.growthModel = 1;
     c.energySharingModel = model;
     c.sharingParameter = Ebar;
@@ -407,7 +407,7 @@ TEST_F(EventTest, WithoutGrowthIonizationAndAttachmentKeepTheParticle)
 {
   for (int growth : { 3, 7 }) {
     SCOPED_TRACE(growth);
-    run::RunConditions c = ColdConditions();
+    tables::RunConditions c = ColdConditions();
     c.growthModel = growth;
     ClearGas();
     AddSpecies("X");
@@ -459,7 +459,7 @@ TEST_F(EventTest, AttachmentWithGrowthReplacesTheParticleFromTheStore)
   ClearGas();
   AddSpecies("X");
   AddProcess(tables::KIND_ATTACHMENT, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
-  run::RunConditions c = ColdConditions();
+  tables::RunConditions c = ColdConditions();
   c.growthModel = 1;
   Prepare(c);
   ParticleState stored = Particle(7.0, 0, 1, 0);
@@ -485,7 +485,7 @@ TEST_F(EventTest, RunawayStopsOrReplacesTheParticle)
     ClearGas();
     AddSpecies("X");
     AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
-    run::RunConditions c = ColdConditions();
+    tables::RunConditions c = ColdConditions();
     c.growthModel = growth;
     Prepare(c);
     const ParticleState stored = Particle(2.0, 0, 0, 1);
@@ -517,7 +517,7 @@ TEST_F(EventTest, ThermalTargetsDrawFourUniformNumbers)
   AddSpecies("X");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1e4, 0 } }, 0.0, 1e-3);
   for (double T : { 0.0, 300.0 }) {
-    run::RunConditions c = ColdConditions();
+    tables::RunConditions c = ColdConditions();
     c.gasTemperature = T;
     Prepare(c);
     ParticleState p = Particle(1.0);

@@ -105,7 +105,7 @@ TEST(EnergyGridTest, SuperelasticsAddEnergiesShiftedByTheThreshold)
                            1,
                            { { 0, 0 }, { 10, 0 }, { 20, 2e-20 }, { 40, 1e-20 }, { 1e4, 1e-20 } },
                            10.0);
-  run::RunConditions c = PlainConditions();
+  tables::RunConditions c = PlainConditions();
 
   EngineState& plain = FreshState();
   SetUpRun(plain, c);
@@ -142,7 +142,7 @@ TEST(EnergyGridTest, ReverseWeightSubtractsTheThresholdLast)
                            1,
                            { { 0, 0 }, { 0.3, 0 }, { 1.5, 2e-20 }, { 4.3, 1e-20 }, { 1e4, 1e-20 } },
                            0.3);
-  run::RunConditions c = PlainConditions();
+  tables::RunConditions c = PlainConditions();
   c.excitationTemperature = 3000.0;
   EngineState& s = FreshState();
   SetUpRun(s, c);
@@ -186,7 +186,7 @@ TEST(EnergyGridTest, DiffusiveModelDoublesBackScatteringAndSubtractsItDoubled)
     AddSpecies("A", /*momentumFlag=*/1);
     const int e = AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-4);
     const int b = AddProcess(tables::KIND_BACKSCATTERING, 1, { { 0, 1e-20 }, { 1e4, 1e-20 } });
-    run::RunConditions c = PlainConditions();
+    tables::RunConditions c = PlainConditions();
     c.angularScatteringModel = model;
     EngineState& s = FreshState();
     SetUpRun(s, c);
@@ -271,7 +271,7 @@ TEST(TargetGroupTest, SpeciesWithoutMassRatioJoinTheGroupBefore)
   AddProcess(tables::KIND_ELASTIC, 3, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 2e-5);
   AddProcess(tables::KIND_ELASTIC, 3, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 3e-5);
   tables::species[2].speciesMassRatio = 0.5;
-  run::RunConditions c = PlainConditions();
+  tables::RunConditions c = PlainConditions();
   c.moleFraction[2] = c.moleFraction[3] = 0.5;
   EngineState& s = FreshState();
   SetUpRun(s, c);
@@ -318,7 +318,7 @@ TEST(StateWeightTest, PopulationsByKindTemperatureAndFraction)
     AddProcess(tables::KIND_VIBRATION, 2, { { 0, 0 }, { 0.3, 0 }, { 1e4, 1e-20 } }, 0.3);
   tables::collisions[hot].lowerLevelEnergy = 0.3; // out of an excited level
   tables::collisions[ex].upperStatWeight = 3.0;
-  run::RunConditions c = PlainConditions();
+  tables::RunConditions c = PlainConditions();
   c.moleFraction[1] = 0.25;
   c.moleFraction[2] = 0.75;
 
@@ -366,7 +366,7 @@ TEST(StateWeightTest, RotationalPopulationsFromThePartitionFunction)
   n2.RotationalLevels[1] = { 0.0, 2.0 };
   n2.RotationalLevels[2] = { 0.0005, 3.0 };
   n2.RotationalLevels[3] = { 0.0015, 10.0 };
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.excitationTemperature = 100.0; // below the gas temperature: Trot = kTgas
   EngineState& s = FreshState();
   SetUpRun(s, rc);

@@ -58,9 +58,9 @@ int AddProcess(int kind, int species, const Table& table, double threshold, doub
   return k;
 }
 
-run::RunConditions PlainConditions()
+tables::RunConditions PlainConditions()
 {
-  run::RunConditions c{};
+  tables::RunConditions c{};
   c.electricFieldN = 100.0;
   c.gasTemperature = 300.0;
   c.screeningEnergy = 0.0;
@@ -88,10 +88,10 @@ EngineState& FreshState()
   return testState;
 }
 
-EngineState& SimulateRun(const run::RunConditions& c, int calls, int seed1, int seed2)
+EngineState& SimulateRun(const tables::RunConditions& c, int calls, int seed1, int seed2)
 {
-  run::runCount = 1;
-  run::PutRunConditions(1, c);
+  tables::runCount = 1;
+  tables::PutRunConditions(1, c);
   EngineState& s = FreshState();
   RandomState rng;
   SeedStandardUniform(rng, seed1, seed2);
@@ -101,7 +101,7 @@ EngineState& SimulateRun(const run::RunConditions& c, int calls, int seed1, int 
   return s;
 }
 
-void SetUpRun(EngineState& s, const run::RunConditions& c)
+void SetUpRun(EngineState& s, const tables::RunConditions& c)
 {
   LoadedGas gas = SharedGas();
   EnsureParticleStore(s);

@@ -30,18 +30,18 @@ int AddProcess(int kind,
 
 //! Conditions of a plain DC electron run: 100 Td, 300 K, isotropic models, no growth, 400
 //! particles, 100 eV, 200 intervals, generator 13, all of the mixture in species 1.
-run::RunConditions PlainConditions();
+tables::RunConditions PlainConditions();
 
 //! A zeroed engine state for one test (static storage; reused within a test process).
 EngineState& FreshState();
 
 //! Decodes the conditions into s and runs the collision set-up and the majorants, as a
 //! new-run call does (without reading the run table).
-void SetUpRun(EngineState& s, const run::RunConditions& c);
+void SetUpRun(EngineState& s, const tables::RunConditions& c);
 
 //! Stores c as run 1 (the only run) and simulates `calls` chunks of it on a fresh state, a
 //! new-run call and then continue calls, with the generators seeded from (seed1, seed2).
-EngineState& SimulateRun(const run::RunConditions& c, int calls, int seed1, int seed2);
+EngineState& SimulateRun(const tables::RunConditions& c, int calls, int seed1, int seed2);
 
 } // namespace zolt::engine::test
 

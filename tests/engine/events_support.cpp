@@ -27,7 +27,7 @@ int AddAnalyticProcess(int kind,
   return k;
 }
 
-void SingleEventTest::PrepareRun(const run::RunConditions& c)
+void SingleEventTest::PrepareRun(const tables::RunConditions& c)
 {
   s = &FreshState();
   StartRun(*s, rng, c, 0);
@@ -35,7 +35,7 @@ void SingleEventTest::PrepareRun(const run::RunConditions& c)
   BeginParticleStep(tab->tallies, s->flags.tallyCount);
 }
 
-void StartRun(EngineState& s, RandomState& rng, const run::RunConditions& c, int steps, int seed)
+void StartRun(EngineState& s, RandomState& rng, const tables::RunConditions& c, int steps, int seed)
 {
   SeedStandardUniform(rng, seed, 2 * seed + 1);
   SetUpRun(s, c);

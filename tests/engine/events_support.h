@@ -28,7 +28,7 @@ int AddAnalyticProcess(int kind,
 //! configurations), ready for `steps` time steps. The generator is seeded from `seed`.
 void StartRun(EngineState& s,
               RandomState& rng,
-              const run::RunConditions& c,
+              const tables::RunConditions& c,
               int steps,
               int seed = 12345);
 
@@ -39,7 +39,7 @@ struct SingleEventTest : ::testing::Test
   RandomState rng;
   std::unique_ptr<EventTables> tab = std::make_unique<EventTables>();
 
-  void PrepareRun(const run::RunConditions& c);
+  void PrepareRun(const tables::RunConditions& c);
   EventContext Context() { return EventContext{ *s, rng, *tab, tab->tallies, 1 }; }
 };
 

@@ -193,7 +193,7 @@ struct ChannelTest : test::SingleEventTest
     ClearGas();
     AddSpecies("X");
     AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.growthModel = growthModel;
     PrepareRun(c);
   }
@@ -362,15 +362,15 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1.3714497727e-5);
   AddProcess(tables::KIND_EXCITATION, 1, { { 11.5, 0 }, { 1e4, 9.9885e-18 } }, 11.5);
   for (const int scattering : { 11, 21 }) {
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.angularScatteringModel = scattering;
     c.screeningEnergy = 27.211386245988;
     c.ionizationDegree = 1e-2;
     c.electronDensity = double(1e18f);
     const EngineState& s = test::SimulateRun(c, CHUNKS + 1, 5, 5);
     ASSERT_GT(s.eeCollisionFrequency, 0.0);
-    const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
-    const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
+    const double residue = tables::resultTable[1][tables::RQ_POWER_RESIDUE];
+    const double error = tables::resultTable[1][tables::RQ_POWER_RESIDUE + tables::ERROR_OFFSET];
     EXPECT_GT(error, 0.0) << scattering;
     EXPECT_LT(std::abs(residue), 3.0 * error)
       << "scattering " << scattering << ": " << residue << " +- " << error << " %";
@@ -386,7 +386,7 @@ TEST(ElectronElectronRateTest, EachParticleIsTurnedAtTheFullFrequency)
   ClearGas();
   AddSpecies("M");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 0 }, { 1e4, 0 } });
-  run::RunConditions c = test::PlainConditions();
+  tables::RunConditions c = test::PlainConditions();
   c.electricFieldN = 0.0;
   c.gasTemperature = 0.0;
   c.ionizationDegree = 4e-6; // 4e17 field electrons per m3
@@ -435,17 +435,17 @@ TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
     double energy, energyError, drift, driftError, residue, residueError;
   };
   auto simulate = [&](double field) {
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.electricFieldN = field;
     c.gasTemperature = 0.0;
     c.growthModel = 2;
     const EngineState& s = test::SimulateRun(c, CHUNKS + 1, 11, 13);
     EXPECT_EQ(s.flags.growthMode, GROWTH_SPATIAL);
-    const double* row = run::resultTable[1];
-    constexpr int E = run::ERROR_OFFSET;
-    return Run{ row[run::RQ_MEAN_ENERGY],     row[run::RQ_MEAN_ENERGY + E],
-                row[run::RQ_MEAN_VELOCITY_L], row[run::RQ_MEAN_VELOCITY_L + E],
-                row[run::RQ_POWER_RESIDUE],   row[run::RQ_POWER_RESIDUE + E] };
+    const double* row = tables::resultTable[1];
+    constexpr int E = tables::ERROR_OFFSET;
+    return Run{ row[tables::RQ_MEAN_ENERGY],     row[tables::RQ_MEAN_ENERGY + E],
+                row[tables::RQ_MEAN_VELOCITY_L], row[tables::RQ_MEAN_VELOCITY_L + E],
+                row[tables::RQ_POWER_RESIDUE],   row[tables::RQ_POWER_RESIDUE + E] };
   };
   const Run forward = simulate(500.0);
   const Run reversed = simulate(-500.0);
@@ -478,7 +478,7 @@ TEST(SpatialGrowthTest, TheCoefficientCarriesAcrossChunkEnds)
              { { 0, 0 }, { 15.6, 0 }, { 100, 8.44e-20 }, { 1e4, 8.44e-20 } },
              15.6);
   for (const double field : { 500.0, -500.0 }) {
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.electricFieldN = field;
     c.growthModel = 2;
     EngineState& s = test::SimulateRun(c, 2, 11, 13);
@@ -498,7 +498,7 @@ TEST(BeamTest, RemovalReplacesOrReinjects)
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } });
   const int beam = AddProcess(tables::KIND_BEAM, 1, { { 0, 0 }, { 1e4, 0 } }, 15.0);
   tables::beamCutoffEnergy = 2.7;
-  run::RunConditions c = test::PlainConditions();
+  tables::RunConditions c = test::PlainConditions();
   c.electricFieldN = 50.0; // injection energy [eV]
   EngineState& s = test::FreshState();
   RandomState rng;
@@ -552,22 +552,22 @@ TEST(BeamTest, PowerResidueComesWithItsStandardError)
   ClearGas();
   AddSpecies("Gas");
   const std::string file = std::string(ZOLT_TEST_DATA_DIR) + "/beam_model.txt";
-  settings::crossSectionFileName.Assign(file);
+  tables::crossSectionFileName.Assign(file);
   ASSERT_EQ(collisions::LoadSpeciesCollisions(1, "Gas"), collisions::LOAD_OK);
   ASSERT_EQ(tables::beamCutoffEnergy, 2.0);
   for (const int growthModel : { 1, 3 }) {
     SCOPED_TRACE(growthModel);
-    run::RunConditions c = test::PlainConditions();
+    tables::RunConditions c = test::PlainConditions();
     c.electricFieldN = 100.0; // injection energy [eV]
     c.maximumEnergy = 200.0;
     c.growthModel = growthModel;
     const EngineState& s = test::SimulateRun(c, CHUNKS, 3, 4);
     ASSERT_TRUE(s.flags.beamMode);
-    const double residue = run::resultTable[1][run::RQ_POWER_RESIDUE];
-    const double error = run::resultTable[1][run::RQ_POWER_RESIDUE + run::ERROR_OFFSET];
+    const double residue = tables::resultTable[1][tables::RQ_POWER_RESIDUE];
+    const double error = tables::resultTable[1][tables::RQ_POWER_RESIDUE + tables::ERROR_OFFSET];
     EXPECT_GT(error, 0.0);
     EXPECT_LT(std::abs(residue), 3.0 * error) << residue << " +- " << error << " %";
-    EXPECT_NE(run::resultTable[1][run::RQ_STATUS], double(run::STATUS_POWER_BALANCE));
+    EXPECT_NE(tables::resultTable[1][tables::RQ_STATUS], double(tables::STATUS_POWER_BALANCE));
   }
   tables::beamCutoffEnergy = 0.0;
 }

@@ -123,7 +123,7 @@ TEST(MajorantTest, IntervalsFollowTheClampsOfTheRun)
     { 0, 100.0, 1, 100.0 },     { 200, 0.0, 200, 1e4 },       { 200, -5.0, 200, 1e4 },
   };
   for (const Case& c : cases) {
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.velocityIntervals = c.velocityIntervals;
     rc.maximumEnergy = c.maximumEnergy;
     EngineState& s = FreshState();
@@ -142,7 +142,7 @@ TEST(MajorantTest, IntervalsFollowTheClampsOfTheRun)
 TEST(MajorantTest, PeakFrequencyAndStepLimits)
 {
   LoadConstantGas(1e-19);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   EngineState& s = FreshState();
   SetUpRun(s, rc);
   // The largest frequency lies at 1e4 eV; the peak factor there is the one of the point
@@ -162,7 +162,7 @@ TEST(MajorantTest, PeakFrequencyAndStepLimits)
 TEST(MajorantTest, CoulombModelRaisesTheMajorantByTheCorrection)
 {
   LoadConstantGas(1e-19);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   EngineState& plain = FreshState();
   SetUpRun(plain, rc);
   const double plainPeak = plain.totalPeakFrequency;
@@ -187,7 +187,7 @@ TEST(MajorantTest, CoulombCorrectionRaisesTheElasticProcessesOnly)
   const double top = 1e-19 * (1e4 - 0.2);
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, elastic }, { 1e4, elastic } }, 0.0, 1.3714e-4);
   AddProcess(tables::KIND_EXCITATION, 1, { { 0, 0 }, { 0.2, 0 }, { 1e4, top } }, 0.2);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.maximumEnergy = 1e4;
   EngineState& plain = FreshState();
   SetUpRun(plain, rc);
@@ -211,7 +211,7 @@ TEST(MajorantTest, GroupsBelowFivePercentAreRaised)
   AddSpecies("B");
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 1e-5);
   AddProcess(tables::KIND_ELASTIC, 2, { { 0, 1e-19 }, { 1e4, 1e-19 } }, 0.0, 2e-5);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.moleFraction[1] = 1.0;
   rc.moleFraction[2] = 1e-3;
   EngineState& s = FreshState();
@@ -234,7 +234,7 @@ TEST(MajorantTest, IntervalsBetweenGridPointsAreBoundedByTheirOwnSpeeds)
   // No field and a cold gas: the sliding maximum reaches only the neighbouring intervals.
   // Between the grid speeds of 1 and 100 eV each interval is bounded by its own upper speed
   // (a constant cross section), not by the 100 eV end.
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.electricFieldN = 0.0;
   rc.gasTemperature = 0.0;
   rc.velocityIntervals = 100;
@@ -290,7 +290,7 @@ TEST(MajorantTest, SparseRampMajorantBoundsAndFollowsTheTrueFrequency)
   LoadReidRamp();
   for (const double gasTemperature : { 0.0, 300.0 }) {
     for (const double maximumEnergy : { 10.0, 1000.0 }) {
-      run::RunConditions rc = PlainConditions();
+      tables::RunConditions rc = PlainConditions();
       rc.electricFieldN = 24.0;
       rc.gasTemperature = gasTemperature;
       rc.maximumEnergy = maximumEnergy;
@@ -338,7 +338,7 @@ TEST(MajorantTest, SlidingMaximumCoversTheReachOfOneLargestStep)
     ClearGas();
     AddSpecies("A");
     AddProcess(tables::KIND_ELASTIC, 1, table, 0.0, 1e-5);
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.electricFieldN = rising ? 20.0 : 2.0;
     rc.velocityIntervals = 100;
     EngineState& s = FreshState();
@@ -367,7 +367,7 @@ TEST(MajorantTest, SuperelasticFrequencyWithItsEnergyFactor)
   AddProcess(tables::KIND_ELASTIC, 1, { { 0, 1e-22 }, { 1e4, 1e-22 } }, 0.0, 1e-5);
   AddProcess(
     tables::KIND_EXCITATION, 1, { { 0, 0 }, { 1, 0 }, { 1.5, 1e-20 }, { 1e4, 1e-20 } }, 1.0);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.electricFieldN = 0.0;
   rc.gasTemperature = 0.0;
   rc.excitationTemperature = 1e4;
@@ -389,7 +389,7 @@ TEST(MajorantTest, SpeedsWithoutCollisionsGetFiniteFlights)
   AddSpecies("A");
   AddProcess(
     tables::KIND_ELASTIC, 1, { { 0, 1e-19 }, { 1, 1e-19 }, { 1.5, 0 }, { 1e4, 0 } }, 0.0, 1e-5);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.electricFieldN = 1e-3;
   rc.gasTemperature = 0.0;
   EngineState& s = FreshState();
@@ -438,7 +438,7 @@ TEST(InitialEnsembleTest, TemperatureAndPhases)
   for (const Case& c : cases) {
     tables::particleMass = c.ions ? 6.6e-26 : tables::ELECTRON_MASS_KG;
     tables::particleCharge = c.ions ? 1.0 : -1.0;
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.gasTemperature = c.gasTemperature;
     EngineState& s = FreshState();
     SetUpRun(s, rc);
@@ -452,7 +452,7 @@ TEST(InitialEnsembleTest, TemperatureAndPhases)
   // AC: start phases spread evenly over half a period.
   ClearGas();
   LoadConstantGas(1e-19);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.angularFrequencyN = 1e-13;
   EngineState& s = FreshState();
   SetUpRun(s, rc);
@@ -467,7 +467,7 @@ TEST(InitialEnsembleTest, TemperatureAndPhases)
 TEST(InitialEnsembleTest, MaxwellianAtTheStartTemperature)
 {
   LoadConstantGas(1e-19);
-  run::RunConditions rc = PlainConditions();
+  tables::RunConditions rc = PlainConditions();
   rc.particleCount = 10000;
   EngineState& s = FreshState();
   SetUpRun(s, rc);
@@ -501,7 +501,7 @@ TEST(InitialEnsembleTest, SameSeedSameEnsembleOtherChoiceOtherEnsemble)
   LoadConstantGas(1e-19);
   double first[3], second[3];
   for (int trial = 0; trial < 3; ++trial) {
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.randomGenerator = trial < 2 ? 13 : 4;
     EngineState& s = FreshState();
     SetUpRun(s, rc);
@@ -522,7 +522,7 @@ TEST(InitialEnsembleTest, SameSeedSameEnsembleOtherChoiceOtherEnsemble)
 // The blocks of `name` in a cross-section file, read by the program's reader into `slot`.
 std::int32_t LoadWithReader(const std::string& path, const std::string& name, int slot)
 {
-  settings::crossSectionFileName.Assign(path);
+  tables::crossSectionFileName.Assign(path);
   return collisions::LoadSpeciesCollisions(slot, name);
 }
 
@@ -553,7 +553,7 @@ TEST(MajorantPropertyTest, RealMixtureMajorantNeverBelowTrueFrequency)
   };
   for (const Case& k : { Case{ 0.0, 11 }, Case{ 300.0, 11 }, Case{ 300.0, 21 } }) {
     const double gasTemperature = k.gasTemperature;
-    run::RunConditions rc = PlainConditions();
+    tables::RunConditions rc = PlainConditions();
     rc.gasTemperature = gasTemperature;
     rc.angularScatteringModel = k.scatteringModel;
     rc.screeningEnergy = 27.211386245988;

@@ -155,7 +155,7 @@ struct StorageFixture : ::testing::Test
 
   void SetUp() override
   {
-    for (int q = 0; q <= run::RESULT_COLUMNS; ++q)
+    for (int q = 0; q <= tables::RESULT_COLUMNS; ++q)
       slot.result[q] = SENTINEL;
     for (int k = 0; k <= tables::MAX_PROCESSES; ++k)
       for (int i = 0; i < 3; ++i)
@@ -163,13 +163,13 @@ struct StorageFixture : ::testing::Test
     for (int s = 0; s <= tables::MAX_SPECIES; ++s)
       for (int i = 0; i < 3; ++i)
         slot.energyLoss[s][i] = SENTINEL;
-    for (int b = 1; b <= run::EDF_BINS; ++b)
-      for (int k = 1; k <= run::EDF_COMPONENTS; ++k)
+    for (int b = 1; b <= tables::EDF_BINS; ++b)
+      for (int k = 1; k <= tables::EDF_COMPONENTS; ++k)
         slot.edf[b][k] = SENTINEL;
-    for (int b = 1; b <= run::VDF_BINS; ++b)
-      for (int k = 1; k <= run::VDF_COMPONENTS; ++k)
+    for (int b = 1; b <= tables::VDF_BINS; ++b)
+      for (int k = 1; k <= tables::VDF_COMPONENTS; ++k)
         slot.vdf[b][k] = SENTINEL;
-    for (int q = 1; q <= run::RESULT_QUANTITIES; ++q) {
+    for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q) {
       r->value[q] = q;
       r->error[q] = -q;
     }
@@ -183,10 +183,10 @@ struct StorageFixture : ::testing::Test
     r->energyLossError[1] = 0.5;
     d->intervals = 3;
     for (int b = 1; b <= 3; ++b)
-      for (int k = 1; k <= run::EDF_COMPONENTS; ++k)
+      for (int k = 1; k <= tables::EDF_COMPONENTS; ++k)
         d->edf[b][k] = 100 * b + k;
     for (int b = 1; b <= 6; ++b)
-      for (int k = 1; k <= run::VDF_COMPONENTS; ++k)
+      for (int k = 1; k <= tables::VDF_COMPONENTS; ++k)
         d->vdf[b][k] = 100 * b + k;
   }
 };
@@ -225,14 +225,14 @@ TEST_F(StorageFixture, ColumnsWrittenByConfiguration)
 
     EXPECT_EQ(slot.edf[3][5], 305.0);
     EXPECT_EQ(slot.edf[4][1], 0.0);
-    EXPECT_EQ(slot.edf[run::EDF_BINS][5], 0.0);
+    EXPECT_EQ(slot.edf[tables::EDF_BINS][5], 0.0);
     EXPECT_EQ(slot.vdf[6][4], 604.0);
     EXPECT_EQ(slot.vdf[7][1], 0.0);
-    EXPECT_EQ(slot.vdf[run::VDF_BINS][4], 0.0);
+    EXPECT_EQ(slot.vdf[tables::VDF_BINS][4], 0.0);
   }
   // The slot is the run's row of the shared tables.
-  EXPECT_EQ(run::resultTable[RUN][1], 1.0);
-  EXPECT_EQ(run::edfTable[RUN][3][5], 305.0);
+  EXPECT_EQ(tables::resultTable[RUN][1], 1.0);
+  EXPECT_EQ(tables::edfTable[RUN][3][5], 305.0);
 }
 
 TEST_F(StorageFixture, StatusPrecedence)
@@ -247,20 +247,20 @@ TEST_F(StorageFixture, StatusPrecedence)
   };
   // Np = 400: the power balance allows |R| up to 5 (1 + 3 sqrt(0.5 / 400)) S(R) = 5.53 S(R).
   const Case cases[] = {
-    { "ok", 0, 0, 0, 5, 12, 0.0, run::STATUS_OK, 0 },
-    { "extrapolated only", 1, 0, 0, 5, 12, 0.0, run::STATUS_DATA_EXTRAPOLATED, 0 },
-    { "unreliable", 1, 1, 0, 5, 12, 0.0, run::STATUS_UNRELIABLE_ERRORS, -5 },
-    { "unreliable, not relaxed", 0, 1, 0, 5, 4, 0.0, run::STATUS_NOT_RELAXED, -2 },
-    { "limit is min(20, 10)", 0, 0, 0, 20, 9.9, 0.0, run::STATUS_NOT_RELAXED, -2 },
-    { "ten relaxation times suffice", 0, 0, 0, 20, 10, 0.0, run::STATUS_OK, 0 },
-    { "power within 5.53 S", 0, 0, 0, 5, 12, -5.5, run::STATUS_OK, 0 },
-    { "power beyond 5.53 S", 0, 0, 0, 5, 12, -5.6, run::STATUS_POWER_BALANCE, 0 },
-    { "power outranks relaxation", 1, 1, 0, 5, 1, 5.6, run::STATUS_POWER_BALANCE, 0 },
-    { "runaway outranks all", 1, 1, 2, 5, 1, 50, run::STATUS_RUNAWAY, -3 },
+    { "ok", 0, 0, 0, 5, 12, 0.0, tables::STATUS_OK, 0 },
+    { "extrapolated only", 1, 0, 0, 5, 12, 0.0, tables::STATUS_DATA_EXTRAPOLATED, 0 },
+    { "unreliable", 1, 1, 0, 5, 12, 0.0, tables::STATUS_UNRELIABLE_ERRORS, -5 },
+    { "unreliable, not relaxed", 0, 1, 0, 5, 4, 0.0, tables::STATUS_NOT_RELAXED, -2 },
+    { "limit is min(20, 10)", 0, 0, 0, 20, 9.9, 0.0, tables::STATUS_NOT_RELAXED, -2 },
+    { "ten relaxation times suffice", 0, 0, 0, 20, 10, 0.0, tables::STATUS_OK, 0 },
+    { "power within 5.53 S", 0, 0, 0, 5, 12, -5.5, tables::STATUS_OK, 0 },
+    { "power beyond 5.53 S", 0, 0, 0, 5, 12, -5.6, tables::STATUS_POWER_BALANCE, 0 },
+    { "power outranks relaxation", 1, 1, 0, 5, 1, 5.6, tables::STATUS_POWER_BALANCE, 0 },
+    { "runaway outranks all", 1, 1, 2, 5, 1, 50, tables::STATUS_RUNAWAY, -3 },
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    r->value[run::RQ_RELAXATION_TIME_COUNT] = k.relaxationCount;
+    r->value[tables::RQ_RELAXATION_TIME_COUNT] = k.relaxationCount;
     r->powerResidue = k.residue;
     r->powerResidueError = 1.0;
     const StatusInputs in{ k.extrapolated, k.unreliable, k.runaways, k.minimumTime, 400 };
@@ -277,7 +277,7 @@ TEST_F(StorageFixture, NonFiniteResultsAreStoredAndTheRunCompletes)
 {
   // A chunk end with no sampled time: every quantity and the distributions undefined.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
     r->value[q] = r->error[q] = nan;
   r->powerResidue = r->powerResidueError = nan;
   auto h = std::make_unique<FineHistograms>();
@@ -290,7 +290,7 @@ TEST_F(StorageFixture, NonFiniteResultsAreStoredAndTheRunCompletes)
   EXPECT_TRUE(std::isnan(slot.edf[1][2]));
   EXPECT_TRUE(std::isnan(slot.vdf[1][2]));
   // Nothing shows the run's power balance closed: it fails (and so is not saved as a good run).
-  EXPECT_EQ(status, run::STATUS_POWER_BALANCE);
+  EXPECT_EQ(status, tables::STATUS_POWER_BALANCE);
   EXPECT_EQ(slot.result[60], 1.0);
   EXPECT_EQ(chunkStatus, 0);
 }
@@ -311,18 +311,18 @@ TEST_F(StorageFixture, NonFiniteBalanceIsAPowerBalanceError)
     { "residue not a number", 2.0, nan, 1.0 },       { "residue infinite", 2.0, -inf, 1.0 },
     { "residue error not a number", 2.0, 0.0, nan }, { "residue error infinite", 2.0, 0.0, inf },
   };
-  r->value[run::RQ_RELAXATION_TIME_COUNT] = 12;
+  r->value[tables::RQ_RELAXATION_TIME_COUNT] = 12;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    r->value[run::RQ_MEAN_ENERGY] = k.meanEnergy;
+    r->value[tables::RQ_MEAN_ENERGY] = k.meanEnergy;
     r->powerResidue = k.residue;
     r->powerResidueError = k.residueError;
     int chunkStatus = 99;
     EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 0, 5, 400 }, chunkStatus),
-              run::STATUS_POWER_BALANCE);
+              tables::STATUS_POWER_BALANCE);
     EXPECT_EQ(chunkStatus, 0);
     EXPECT_EQ(DetermineRunStatus(slot, *r, StatusInputs{ 0, 0, 3, 5, 400 }, chunkStatus),
-              run::STATUS_RUNAWAY);
+              tables::STATUS_RUNAWAY);
   }
 }
 

@@ -33,7 +33,7 @@ struct MaxwellRun
 };
 
 // The Maxwell gas (plus an energy-independent attachment when attachQ > 0), run for `steps`.
-MaxwellRun RunMaxwell(run::RunConditions c,
+MaxwellRun RunMaxwell(tables::RunConditions c,
                       int steps,
                       double attachQ = 0.0,
                       double largestStepFactor = 0.0,
@@ -62,9 +62,9 @@ MaxwellRun RunMaxwell(run::RunConditions c,
   return r;
 }
 
-run::RunConditions MaxwellConditions()
+tables::RunConditions MaxwellConditions()
 {
-  run::RunConditions c = test::PlainConditions();
+  tables::RunConditions c = test::PlainConditions();
   c.electricFieldN = 10.0;
   c.gasTemperature = 293.0;
   c.particleCount = 100;
@@ -117,7 +117,7 @@ TEST(StepLoopTest, DcDriftAndEnergyAreExactForTheMaxwellModel)
 // masses, so that the start at 1 eV is forgotten within a few collisions).
 TEST(StepLoopTest, ZeroFieldSwarmTakesTheGasTemperature)
 {
-  run::RunConditions c = MaxwellConditions();
+  tables::RunConditions c = MaxwellConditions();
   c.electricFieldN = 0.0;
   c.gasTemperature = 3000.0;
   c.maximumEnergy = 5.0;
@@ -163,7 +163,7 @@ TEST(StepLoopTest, MagneticDriftIsExactForTheMaxwellModel)
                          { "aligned oblique 30", 30.0, 1 } };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    run::RunConditions c = MaxwellConditions();
+    tables::RunConditions c = MaxwellConditions();
     c.magneticFieldN = 150.0;
     c.fieldAngle = k.angle;
     c.alignTWithB = k.align;
@@ -204,7 +204,7 @@ TEST(StepLoopTest, AcResponseIsExactForTheMaxwellModel)
                       std::sqrt(1.0 + RATIO);
     const double omegaC =
       k.magneticFieldN * 1.6021766339999999e-46 / tables::ELECTRON_MASS_KG * N_REF;
-    run::RunConditions c = MaxwellConditions();
+    tables::RunConditions c = MaxwellConditions();
     c.magneticFieldN = k.magneticFieldN;
     c.fieldAngle = 90.0;
     c.angularFrequencyN = (k.magneticFieldN > 0 ? omegaC : k.omegaOverNu * nu) / N_REF;
@@ -247,7 +247,7 @@ TEST(StepLoopTest, AcResponseIsExactForTheMaxwellModel)
 TEST(StepLoopTest, ConstantAttachmentGivesTheNetGrowthRate)
 {
   const double attachQ = 1e-21;
-  run::RunConditions c = MaxwellConditions();
+  tables::RunConditions c = MaxwellConditions();
   c.growthModel = 1;
   const MaxwellRun r = RunMaxwell(c, 3000, attachQ);
   const EngineState& s = *r.s;
@@ -261,7 +261,7 @@ TEST(StepLoopTest, ConstantAttachmentGivesTheNetGrowthRate)
 
 TEST(StepLoopTest, TheSameSeedGivesTheSameChunk)
 {
-  run::RunConditions c = MaxwellConditions();
+  tables::RunConditions c = MaxwellConditions();
   c.particleCount = 20;
   const MaxwellRun first = RunMaxwell(c, 50);
   const double a4 = first.s->records[7].Tallies()[A_DRIFT_L];
@@ -277,7 +277,7 @@ TEST(StepLoopTest, TheSameSeedGivesTheSameChunk)
 // and counted, and nothing becomes non-finite.
 TEST(StepLoopTest, AMissingMajorantStallsInsteadOfHanging)
 {
-  run::RunConditions c = MaxwellConditions();
+  tables::RunConditions c = MaxwellConditions();
   c.particleCount = 5;
   test::ClearGas();
   test::AddSpecies("Maxwell");

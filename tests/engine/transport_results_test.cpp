@@ -398,7 +398,7 @@ TEST_F(ResultsFixture, StandardErrorsStayPositiveAtANegativeField)
   EXPECT_EQ(r->error[17], bulkL);
   EXPECT_EQ(r->error[18], bulkT);
   EXPECT_EQ(r->error[19], bulkX);
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
     EXPECT_GE(r->error[q], 0.0) << q;
 }
 

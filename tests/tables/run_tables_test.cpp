@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolt::run {
+namespace zolt::tables {
 namespace {
 
 TEST(ReferenceDensityTest, IsTheSinglePrecisionValueOf1e23)
@@ -432,4 +432,4 @@ TEST_F(RunSlotTest, InsertThenDeleteRestoresTheList)
 }
 
 } // namespace
-} // namespace zolt::run
+} // namespace zolt::tables

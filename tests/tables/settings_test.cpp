@@ -17,7 +17,7 @@
 
 #include "tables/run_tables.h"
 
-namespace zolt::settings {
+namespace zolt::tables {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,9 +33,9 @@ protected:
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fs::current_path(dir_);
-    saved_runs_ = run::runCount;
+    saved_runs_ = tables::runCount;
     saved_species_ = tables::speciesCount;
-    run::runCount = 0;
+    tables::runCount = 0;
     tables::speciesCount = 0;
     ScrambleFields();
   }
@@ -45,9 +45,9 @@ protected:
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
     for (int k = 1; k <= 3; ++k)
-      for (double& v : run::runTable[k])
+      for (double& v : tables::runTable[k])
         v = 0.0;
-    run::runCount = saved_runs_;
+    tables::runCount = saved_runs_;
     tables::speciesCount = saved_species_;
     tables::particleMass = tables::ELECTRON_MASS_KG;
   }
@@ -74,8 +74,8 @@ protected:
     extrapolateCrossSections = 7;
     for (int k = 1; k <= 10; ++k)
       runControl[k] = 7.0;
-    for (int j = 1; j <= run::RUN_COLUMNS; ++j)
-      run::runTable[1][j] = 7.0;
+    for (int j = 1; j <= tables::RUN_COLUMNS; ++j)
+      tables::runTable[1][j] = 7.0;
     tables::particleMass = 7.0;
   }
 
@@ -125,8 +125,8 @@ protected:
       0, 100, 0, 0,  90,   300, 0, 0, 999999984306749440.0, 27.211386245988, 15, 11, 1,
       1, 400, 1, 20, 1000, 200, 4, 0
     };
-    for (int j = 1; j <= run::CONDITION_COUNT; ++j)
-      EXPECT_EQ(run::runTable[1][j], slot1[j]) << "column " << j;
+    for (int j = 1; j <= tables::CONDITION_COUNT; ++j)
+      EXPECT_EQ(tables::runTable[1][j], slot1[j]) << "column " << j;
     EXPECT_EQ(tables::particleMass, 9.109383701528e-31);
   }
 
@@ -155,13 +155,14 @@ TEST_F(SettingsTest, DefaultsAssignEveryFieldButTheTwoSaveOptionsWithoutDefault)
   tables::speciesCount = 3;
   SetDefaultSettings();
   ExpectDefaults();
-  EXPECT_EQ(run::runTable[1][run::COL_ELECTRON_DENSITY], double(1e18f));
+  EXPECT_EQ(tables::runTable[1][tables::COL_ELECTRON_DENSITY], double(1e18f));
   EXPECT_EQ(saveInverseRates, 7);
   EXPECT_EQ(saveErrors, 7);
-  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 1], 1.0);
-  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 2], 0.0);
-  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 3], 0.0);
-  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 4], 7.0) << "species 4 is not loaded";
+  EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 1], 1.0);
+  EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 2], 0.0);
+  EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 3], 0.0);
+  EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 4], 7.0)
+    << "species 4 is not loaded";
 }
 
 TEST_F(SettingsTest, FirstStartCreatesAnEmptyFileAndTakesTheDefaults)
@@ -200,13 +201,13 @@ TEST_F(SettingsTest, EveryFieldSurvivesARestart)
   for (int k = 1; k <= 10; ++k)
     runControl[k] = k * 0.1 + 1e-17 * k;
   // Group 5 comes from the last run of the list.
-  run::runCount = 3;
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
-    run::runTable[3][j] = j * 1.1;
-  run::runTable[3][run::COL_ANGULAR_FREQUENCY_N] = 1.2345678901234567e-15;
-  run::runTable[3][run::COL_ELECTRON_DENSITY] = double(1e18f);
-  run::runTable[3][run::COL_PARTICLE_COUNT] = 16777216.0;
-  run::runTable[3][run::COL_ANGULAR_SCATTERING_MODEL] = 34.0;
+  tables::runCount = 3;
+  for (int j = 1; j <= tables::CONDITION_COUNT; ++j)
+    tables::runTable[3][j] = j * 1.1;
+  tables::runTable[3][tables::COL_ANGULAR_FREQUENCY_N] = 1.2345678901234567e-15;
+  tables::runTable[3][tables::COL_ELECTRON_DENSITY] = double(1e18f);
+  tables::runTable[3][tables::COL_PARTICLE_COUNT] = 16777216.0;
+  tables::runTable[3][tables::COL_ANGULAR_SCATTERING_MODEL] = 34.0;
 
   SaveSettings();
   const std::vector<std::string> lines = SettingsLines();
@@ -229,22 +230,22 @@ TEST_F(SettingsTest, EveryFieldSurvivesARestart)
   EXPECT_EQ(extrapolateCrossSections, 0);
   for (int k = 1; k <= 10; ++k)
     EXPECT_EQ(runControl[k], k * 0.1 + 1e-17 * k) << "runControl " << k;
-  for (int j = 1; j <= run::CONDITION_COUNT; ++j)
-    EXPECT_EQ(run::runTable[1][j], run::runTable[3][j]) << "column " << j;
-  EXPECT_EQ(run::runTable[1][run::MOLE_FRACTION_COLUMN + 1], 7.0) << "fractions are not kept";
+  for (int j = 1; j <= tables::CONDITION_COUNT; ++j)
+    EXPECT_EQ(tables::runTable[1][j], tables::runTable[3][j]) << "column " << j;
+  EXPECT_EQ(tables::runTable[1][tables::MOLE_FRACTION_COLUMN + 1], 7.0) << "fractions are not kept";
   EXPECT_EQ(tables::particleMass, 7.0) << "a complete file applies no defaults";
 }
 
 TEST_F(SettingsTest, WithoutRunsGroupFiveComesFromSlotOne)
 {
   SetDefaultSettings();
-  run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 42.5;
-  run::runTable[2][run::COL_ELECTRIC_FIELD_N] = 99.0;
-  run::runCount = 0;
+  tables::runTable[1][tables::COL_ELECTRIC_FIELD_N] = 42.5;
+  tables::runTable[2][tables::COL_ELECTRIC_FIELD_N] = 99.0;
+  tables::runCount = 0;
   SaveSettings();
-  run::runTable[1][run::COL_ELECTRIC_FIELD_N] = 0.0;
+  tables::runTable[1][tables::COL_ELECTRIC_FIELD_N] = 0.0;
   LoadSettings();
-  EXPECT_EQ(run::runTable[1][run::COL_ELECTRIC_FIELD_N], 42.5);
+  EXPECT_EQ(tables::runTable[1][tables::COL_ELECTRIC_FIELD_N], 42.5);
 }
 
 TEST_F(SettingsTest, PathsWithBlanksCommasAndSlashesReadBack)
@@ -327,8 +328,8 @@ TEST_F(SettingsTest, GroupsMayContinueOverLinesAndUseCommasAndWindowsLineEnds)
   EXPECT_EQ(seriesFirstEN, 10.5);
   EXPECT_EQ(seriesLastEN, 2000.0);
   EXPECT_EQ(extrapolateCrossSections, 0);
-  EXPECT_EQ(run::runTable[1][run::COL_ELECTRIC_FIELD_N], 50.0);
-  EXPECT_EQ(run::runTable[1][run::COL_ALIGN_T_WITH_B], 1.0);
+  EXPECT_EQ(tables::runTable[1][tables::COL_ELECTRIC_FIELD_N], 50.0);
+  EXPECT_EQ(tables::runTable[1][tables::COL_ALIGN_T_WITH_B], 1.0);
   EXPECT_EQ(runControl[RC_TARGET_ERROR_PERCENT], 5.0);
   EXPECT_EQ(runControl[RC_INCLUDE_FAILED_RUNS], 1.0);
 }
@@ -430,10 +431,10 @@ TEST_F(SettingsTest, NonFiniteRealsTakeTheirDefaultsAndAreNotWrittenBack)
   EXPECT_EQ(outputFormat, 2);
   EXPECT_EQ(seriesFirstEN, 100.0);
   EXPECT_EQ(seriesLastEN, 500.0);
-  EXPECT_EQ(run::runTable[1][run::COL_ELECTRIC_FIELD_N], 100.0);
-  EXPECT_EQ(run::runTable[1][run::COL_ANGULAR_FREQUENCY_N], 2.0);
-  EXPECT_EQ(run::runTable[1][run::COL_RANDOM_GENERATOR], 19.0);
-  EXPECT_EQ(run::runTable[1][run::COL_ALIGN_T_WITH_B], 0.0);
+  EXPECT_EQ(tables::runTable[1][tables::COL_ELECTRIC_FIELD_N], 100.0);
+  EXPECT_EQ(tables::runTable[1][tables::COL_ANGULAR_FREQUENCY_N], 2.0);
+  EXPECT_EQ(tables::runTable[1][tables::COL_RANDOM_GENERATOR], 19.0);
+  EXPECT_EQ(tables::runTable[1][tables::COL_ALIGN_T_WITH_B], 0.0);
   EXPECT_EQ(runControl[RC_TARGET_ERROR_PERCENT], 5.0);
   EXPECT_EQ(runControl[RC_RUN_TIME_LIMIT], 600.0);
   EXPECT_EQ(runControl[10], 0.0);
@@ -470,11 +471,11 @@ TEST_F(SettingsTest, ValuesTheRunDialogRefusesTakeTheirDefaults)
     LoadSettings();
     EXPECT_EQ(outputFormat, 2) << "no full defaults";
     EXPECT_EQ(seriesRunCount, c.expected[0]);
-    EXPECT_EQ(run::runTable[1][run::COL_GAS_TEMPERATURE], c.expected[1]);
-    EXPECT_EQ(run::runTable[1][run::COL_EXCITATION_TEMPERATURE], c.expected[2]);
-    EXPECT_EQ(run::runTable[1][run::COL_PARTICLE_COUNT], c.expected[3]);
-    EXPECT_EQ(run::runTable[1][run::COL_RELAXATION_MULTIPLIER], c.expected[4]);
-    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], 27.2);
+    EXPECT_EQ(tables::runTable[1][tables::COL_GAS_TEMPERATURE], c.expected[1]);
+    EXPECT_EQ(tables::runTable[1][tables::COL_EXCITATION_TEMPERATURE], c.expected[2]);
+    EXPECT_EQ(tables::runTable[1][tables::COL_PARTICLE_COUNT], c.expected[3]);
+    EXPECT_EQ(tables::runTable[1][tables::COL_RELAXATION_MULTIPLIER], c.expected[4]);
+    EXPECT_EQ(tables::runTable[1][tables::COL_SCREENING_ENERGY], 27.2);
   }
 }
 
@@ -497,7 +498,7 @@ TEST_F(SettingsTest, AScreeningEnergyTheCoulombModelCannotUseTakesItsDefault)
                       " 1 1 400 1 20 1000 200 4 0\n0.5 60 1 1 0 0 0 0 0 0\n");
     LoadSettings();
     EXPECT_EQ(outputFormat, 2) << "no full defaults";
-    EXPECT_EQ(run::runTable[1][run::COL_SCREENING_ENERGY], c.expected);
+    EXPECT_EQ(tables::runTable[1][tables::COL_SCREENING_ENERGY], c.expected);
   }
 }
 
@@ -516,4 +517,4 @@ TEST_F(SettingsTest, AWorkingDirectoryThatCannotBeWrittenStillStarts)
 }
 
 } // namespace
-} // namespace zolt::settings
+} // namespace zolt::tables

@@ -66,7 +66,7 @@ TEST(OutputFileTest, EachLayoutOfTheFixtureIsWrittenByteForByte)
       [] {
         LoadFixture();
         SaveEverything(FORMAT_COMBINED_TABLES);
-        settings::saveSelectedOnly = 0;
+        tables::saveSelectedOnly = 0;
       } },
     { "layout3_tables_vs_field.txt",
       [] {
@@ -77,8 +77,8 @@ TEST(OutputFileTest, EachLayoutOfTheFixtureIsWrittenByteForByte)
       [] {
         LoadFixture();
         SaveEverything(FORMAT_TABLES_VS_ENERGY);
-        settings::saveErrors = 0;
-        settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+        tables::saveErrors = 0;
+        tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 1;
       } },
   };
   for (const auto& c : cases) {
@@ -94,7 +94,7 @@ TEST(OutputFileTest, HeaderNamesAnIonsMassAndEachSpeciesWithItsLevels)
 {
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  settings::saveConditions = settings::saveTransport = settings::saveRates = 0;
+  tables::saveConditions = tables::saveTransport = tables::saveRates = 0;
   inverseRatesWanted = 0;
   tables::species[1].speciesNotes.Blank();
   const std::string rule(50, '-');
@@ -140,7 +140,7 @@ TEST(OutputFileTest, RunBlocksWriteOnlySelectedProcessesAndWrittenRuns)
 {
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
-  settings::saveSelectedOnly = 0;
+  tables::saveSelectedOnly = 0;
   const std::vector<std::string> records = Records(Save());
   // Run 3 failed; runs 2 (status 5) and 4 are written, from the lowest E/N end up.
   std::vector<std::string> heads;
@@ -158,7 +158,7 @@ TEST(OutputFileTest, DistributionRowsRunToTheLastNonZeroBins)
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
   for (int i = 2; i <= 4; ++i)
-    run::runSelection[i] = 0;
+    tables::runSelection[i] = 0;
   const char* edf_title =
     "Energy (eV)  Energy distribution function & Legendre F0,F1,F2,F3 (eV-3/2)";
   const char* vdf_title = "Velocity (m/s)  1D-velocity distribution function - L,T,X (s/m)";
@@ -174,8 +174,8 @@ TEST(OutputFileTest, DistributionRowsRunToTheLastNonZeroBins)
   // Nothing at all: one energy row (bin 1) and no velocity row.
   for (int k = 1; k <= 12; ++k)
     for (int c = 2; c <= 5; ++c) {
-      run::edfTable[1][k][c] = 0;
-      run::vdfTable[1][k][std::min(c, 4)] = 0;
+      tables::edfTable[1][k][c] = 0;
+      tables::vdfTable[1][k][std::min(c, 4)] = 0;
     }
   edf = Block(Save(), edf_title);
   EXPECT_EQ(edf.size(), 1u);
@@ -183,16 +183,16 @@ TEST(OutputFileTest, DistributionRowsRunToTheLastNonZeroBins)
   EXPECT_TRUE(Block(Save(), vdf_title).empty());
 
   // More intervals than the tables hold: the rows stop at the tables' ends.
-  run::runTable[1][run::COL_VELOCITY_INTERVALS] = 5000;
-  for (int k = 1; k <= run::EDF_BINS; ++k)
-    run::edfTable[1][k][2] = 1;
-  for (int k = 1; k <= run::VDF_BINS; ++k)
-    run::vdfTable[1][k][2] = 1;
+  tables::runTable[1][tables::COL_VELOCITY_INTERVALS] = 5000;
+  for (int k = 1; k <= tables::EDF_BINS; ++k)
+    tables::edfTable[1][k][2] = 1;
+  for (int k = 1; k <= tables::VDF_BINS; ++k)
+    tables::vdfTable[1][k][2] = 1;
   for (int i = 2; i <= 4; ++i) // the next runs' bins lie right after
-    for (int k = 1; k <= run::VDF_BINS; ++k)
-      run::vdfTable[i][k][2] = run::edfTable[i][std::min(k, run::EDF_BINS)][2] = 1;
-  EXPECT_EQ(Block(Save(), edf_title).size(), std::size_t(run::EDF_BINS));
-  EXPECT_EQ(Block(Save(), vdf_title).size(), std::size_t(run::VDF_BINS));
+    for (int k = 1; k <= tables::VDF_BINS; ++k)
+      tables::vdfTable[i][k][2] = tables::edfTable[i][std::min(k, tables::EDF_BINS)][2] = 1;
+  EXPECT_EQ(Block(Save(), edf_title).size(), std::size_t(tables::EDF_BINS));
+  EXPECT_EQ(Block(Save(), vdf_title).size(), std::size_t(tables::VDF_BINS));
 }
 
 TEST(StandardErrorTest, SpreadAndRatioOfRepeatedRuns)
@@ -227,9 +227,9 @@ TEST(OutputFileTest, OneWrittenRunGivesItsRunBlockNotAStandardErrorTest)
   // repetition, so its block is written with the distributions that were asked for.
   LoadFixture();
   SaveEverything(FORMAT_RUN_BY_RUN);
-  run::runCount = 2;
-  run::runTable[2][run::COL_ELECTRIC_FIELD_N] = 1000;
-  run::resultTable[2][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+  tables::runCount = 2;
+  tables::runTable[2][tables::COL_ELECTRIC_FIELD_N] = 1000;
+  tables::resultTable[2][tables::RQ_STATUS] = tables::STATUS_NOT_RELAXED;
   const std::vector<std::string> r = Records(Save());
   EXPECT_TRUE(Contains(r, "R1  "));
   EXPECT_FALSE(Contains(r, "R2  "));
@@ -246,7 +246,7 @@ TEST(OutputFileTest, StandardErrorTestOfNoRunIsWrittenAsNaN)
   LoadRepeatedRuns(3);
   SaveEverything(FORMAT_RUN_BY_RUN);
   for (int i = 1; i <= 3; ++i)
-    run::runSelection[i] = 0;
+    tables::runSelection[i] = 0;
   const std::vector<std::string> r = Records(Save());
   const std::size_t head =
     std::find(r.begin(), r.end(), "Standard error (SE) test based on   0 runs") - r.begin();
@@ -273,7 +273,7 @@ TEST(OutputFileTest, StandardErrorTestHasInverseRatesOnlyWithGasTemperatureAndEx
 TEST(OutputFileTest, CombinedTablesOfOneRunHaveOnlyConstantConditions)
 {
   LoadFixture();
-  run::runCount = 1;
+  tables::runCount = 1;
   SaveEverything(FORMAT_COMBINED_TABLES);
   const std::string file = Save();
   const std::vector<std::string> conditions = Block(file, "Conditions");
@@ -290,10 +290,10 @@ TEST(OutputFileTest, CombinedTablesGiveAColumnToAConditionThatVariesInAnUnwritte
 {
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  run::runCount = 3; // run 3, the only AC run, failed
+  tables::runCount = 3; // run 3, the only AC run, failed
   const std::vector<std::string> conditions = Block(Save(), "Conditions");
   ASSERT_EQ(conditions.size(), 22u + 3u);
-  EXPECT_EQ(conditions[1], "A2     " + run::parameterLabels[2].Padded());
+  EXPECT_EQ(conditions[1], "A2     " + tables::parameterLabels[2].Padded());
   // Run 1 alone has an excitation temperature (A6). The end runs (100 and 50 Td) make the
   // walk descend.
   EXPECT_EQ(conditions[22],
@@ -308,8 +308,8 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
 {
   LoadFixture();
   SaveEverything(FORMAT_COMBINED_TABLES);
-  settings::saveConditions = settings::saveTransport = 0;
-  settings::saveSelectedOnly = 0;
+  tables::saveConditions = tables::saveTransport = 0;
+  tables::saveSelectedOnly = 0;
   inverseRatesWanted = 0;
   tables::collisionCount = tables::MAX_PROCESSES;
   for (int p = 8; p <= tables::MAX_PROCESSES; ++p) {
@@ -318,7 +318,7 @@ TEST(OutputFileTest, CombinedRateTableHoldsEveryProcessEvenBeyondAThousand)
     label.resize(7, ' ');
     tables::collisions[p].collisionLabel.Assign(label.append("Ar    Excitation"));
     for (int i = 1; i <= 4; ++i)
-      run::rateCoefficients[i][p][1] = 1e-20 * p;
+      tables::rateCoefficients[i][p][1] = 1e-20 * p;
   }
   const std::vector<std::string> rates = Block(Save(), "Rate coefficients (m3/s)");
   ASSERT_EQ(rates.size(), std::size_t(tables::MAX_PROCESSES) + 1 + 3);
@@ -339,7 +339,7 @@ TEST(OutputFileTest, SeparateTablesWriteErrorsForResultsButNotForConditions)
   const std::string file = Save();
   // Condition tables keep the x label's 12 characters, the others not.
   const std::vector<std::string> angle =
-    Block(file, "E/N (Td)    \t" + run::parameterLabels[4].Padded());
+    Block(file, "E/N (Td)    \t" + tables::parameterLabels[4].Padded());
   EXPECT_EQ(angle,
             (std::vector<std::string>{ "100.00\t90.000", "200.00\t60.000", "300.00\t90.000" }));
   const std::vector<std::string> energy = Block(file, "E/N (Td)\tMean energy (eV)");
@@ -354,9 +354,9 @@ TEST(OutputFileTest, TablesVersusEnergyGiveABlankRunARowAtZero)
 {
   LoadFixture();
   SaveEverything(FORMAT_TABLES_VS_ENERGY);
-  settings::saveErrors = 0;
-  for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
-    run::resultTable[4][q] = 0;
+  tables::saveErrors = 0;
+  for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
+    tables::resultTable[4][q] = 0;
   const std::vector<std::string> rows = Block(Save(), "Energy (eV)\tRate coefficient (m3/s)");
   EXPECT_EQ(rows,
             (std::vector<std::string>{
@@ -376,7 +376,7 @@ protected:
   //! Saves to `path`; the reason of a failure goes to reason_.
   bool SaveTo(const fs::path& path)
   {
-    settings::outputFileName.Assign(path.string());
+    tables::outputFileName.Assign(path.string());
     reason_.clear();
     return WriteOutputFile(&reason_);
   }
@@ -450,7 +450,7 @@ TEST_F(OutputFileFailureTest, AFileThatCannotBeCreatedReportsWhy)
   EXPECT_EQ(reason_, "No such file or directory");
   EXPECT_FALSE(SaveTo(folder_ / ""));
   EXPECT_EQ(reason_, "Is a directory");
-  settings::outputFileName.Blank();
+  tables::outputFileName.Blank();
   EXPECT_FALSE(WriteOutputFile());
   EXPECT_TRUE(Names().empty());
 }
@@ -559,7 +559,7 @@ TEST_F(OutputFileFailureTest, ASaveReplacesTheOldFileAndKeepsItsPermissions)
   WriteFile(path, "old results\r\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   // Trailing blanks of the name are not part of it.
-  settings::outputFileName.Assign(path.string() + "   ");
+  tables::outputFileName.Assign(path.string() + "   ");
   EXPECT_TRUE(WriteOutputFile());
   EXPECT_EQ(ReadFile(path).substr(0, 2), "\r\n");
   EXPECT_EQ(fs::status(path).permissions(),

@@ -43,14 +43,14 @@ const FixtureProcess PROCESSES[] = {
 
 void ClearTables()
 {
-  std::memset(run::runTable, 0, sizeof run::runTable);
-  std::memset(run::resultTable, 0, sizeof run::resultTable);
-  std::memset(run::rateCoefficients, 0, sizeof run::rateCoefficients);
-  std::memset(run::inverseRates, 0, sizeof run::inverseRates);
-  std::memset(run::energyLoss, 0, sizeof run::energyLoss);
-  std::memset(run::edfTable, 0, sizeof run::edfTable);
-  std::memset(run::vdfTable, 0, sizeof run::vdfTable);
-  std::memset(run::runSelection, 0, sizeof run::runSelection);
+  std::memset(tables::runTable, 0, sizeof tables::runTable);
+  std::memset(tables::resultTable, 0, sizeof tables::resultTable);
+  std::memset(tables::rateCoefficients, 0, sizeof tables::rateCoefficients);
+  std::memset(tables::inverseRates, 0, sizeof tables::inverseRates);
+  std::memset(tables::energyLoss, 0, sizeof tables::energyLoss);
+  std::memset(tables::edfTable, 0, sizeof tables::edfTable);
+  std::memset(tables::vdfTable, 0, sizeof tables::vdfTable);
+  std::memset(tables::runSelection, 0, sizeof tables::runSelection);
   for (int s = 1; s <= MAX_SPECIES; ++s) {
     species[s].speciesName.Blank();
     species[s].speciesNotes.Blank();
@@ -62,75 +62,77 @@ void ClearTables()
     collisions[p].collisionOutputLabel.Blank();
     collisions[p].collisionSelected = 0;
   }
-  run::InitParameterLabels();
-  run::InitResultLabels();
+  tables::InitParameterLabels();
+  tables::InitResultLabels();
   particleMass = ELECTRON_MASS_KG;
   particleCharge = -1;
 }
 
 void SetConditions(int i, double field, double fraction1)
 {
-  double* c = run::runTable[i];
-  c[run::COL_ELECTRIC_FIELD_N] = field;
-  c[run::COL_FIELD_ANGLE] = 90;
-  c[run::COL_GAS_TEMPERATURE] = 300;
-  c[run::COL_ELECTRON_DENSITY] = double(1e18f);
-  c[run::COL_SCREENING_ENERGY] = 27.211386245988;
-  c[run::COL_SHARING_PARAMETER] = 15;
-  c[run::COL_ANGULAR_SCATTERING_MODEL] = 11;
-  c[run::COL_ENERGY_SHARING_MODEL] = 1;
-  c[run::COL_GROWTH_MODEL] = 1;
-  c[run::COL_PARTICLE_COUNT] = 400;
-  c[run::COL_RELAXATION_MULTIPLIER] = 1;
-  c[run::COL_MINIMUM_SIMULATED_TIME] = 20;
-  c[run::COL_MAXIMUM_ENERGY] = 30;
-  c[run::COL_VELOCITY_INTERVALS] = 6;
-  c[run::COL_RANDOM_GENERATOR] = 4;
-  c[run::MOLE_FRACTION_COLUMN + 1] = fraction1;
-  c[run::MOLE_FRACTION_COLUMN + 2] = 1 - fraction1;
+  double* c = tables::runTable[i];
+  c[tables::COL_ELECTRIC_FIELD_N] = field;
+  c[tables::COL_FIELD_ANGLE] = 90;
+  c[tables::COL_GAS_TEMPERATURE] = 300;
+  c[tables::COL_ELECTRON_DENSITY] = double(1e18f);
+  c[tables::COL_SCREENING_ENERGY] = 27.211386245988;
+  c[tables::COL_SHARING_PARAMETER] = 15;
+  c[tables::COL_ANGULAR_SCATTERING_MODEL] = 11;
+  c[tables::COL_ENERGY_SHARING_MODEL] = 1;
+  c[tables::COL_GROWTH_MODEL] = 1;
+  c[tables::COL_PARTICLE_COUNT] = 400;
+  c[tables::COL_RELAXATION_MULTIPLIER] = 1;
+  c[tables::COL_MINIMUM_SIMULATED_TIME] = 20;
+  c[tables::COL_MAXIMUM_ENERGY] = 30;
+  c[tables::COL_VELOCITY_INTERVALS] = 6;
+  c[tables::COL_RANDOM_GENERATOR] = 4;
+  c[tables::MOLE_FRACTION_COLUMN + 1] = fraction1;
+  c[tables::MOLE_FRACTION_COLUMN + 2] = 1 - fraction1;
 }
 
 //! Results of run i: magnitudes from 1e-4 to 1e4 so that both forms of G12.5 appear, negative
 //! velocities, and the quantities of fields that the run does not have left at 0.
 void SetResults(int i, double status, double scale)
 {
-  double* r = run::resultTable[i];
-  const double* c = run::runTable[i];
+  double* r = tables::resultTable[i];
+  const double* c = tables::runTable[i];
   for (int q = 1; q <= 58; ++q) {
-    if (run::resultLabels[q].IsBlank())
+    if (tables::resultLabels[q].IsBlank())
       continue;
     double v = scale * (1 + 0.1 * i + 0.01 * q) * std::pow(10.0, q % 9 - 4);
-    if (q == run::RQ_MEAN_VELOCITY_L)
+    if (q == tables::RQ_MEAN_VELOCITY_L)
       v = -v;
-    const bool ac_only = (q >= 14 && q <= 16) || q == run::RQ_DENSITY_2F || q == run::RQ_ENERGY_2F;
+    const bool ac_only =
+      (q >= 14 && q <= 16) || q == tables::RQ_DENSITY_2F || q == tables::RQ_ENERGY_2F;
     const bool magnetic_only = q == 3 || q == 4;
-    if ((ac_only && c[run::COL_ANGULAR_FREQUENCY_N] == 0) ||
-        (magnetic_only && c[run::COL_MAGNETIC_FIELD_N] == 0) || q == run::RQ_RUNAWAY_FREQUENCY)
+    if ((ac_only && c[tables::COL_ANGULAR_FREQUENCY_N] == 0) ||
+        (magnetic_only && c[tables::COL_MAGNETIC_FIELD_N] == 0) ||
+        q == tables::RQ_RUNAWAY_FREQUENCY)
       v = 0;
     r[q] = v;
-    const bool no_error = q == run::RQ_RELAXATION_TIME_COUNT ||
-                          q == run::RQ_NULL_COLLISION_PERCENT || q == run::RQ_RUN_TIME;
-    r[q + run::ERROR_OFFSET] = no_error                            ? 0
-                               : q == run::RQ_RELAXATION_TIME_UNIT ? v
-                                                                   : std::fabs(v) * 0.002 * i;
+    const bool no_error = q == tables::RQ_RELAXATION_TIME_COUNT ||
+                          q == tables::RQ_NULL_COLLISION_PERCENT || q == tables::RQ_RUN_TIME;
+    r[q + tables::ERROR_OFFSET] = no_error                               ? 0
+                                  : q == tables::RQ_RELAXATION_TIME_UNIT ? v
+                                                                         : std::fabs(v) * 0.002 * i;
   }
-  r[run::RQ_MEAN_ENERGY] = 2.5 * i * scale;
-  r[run::RQ_STATUS] = status;
+  r[tables::RQ_MEAN_ENERGY] = 2.5 * i * scale;
+  r[tables::RQ_STATUS] = status;
 }
 
 void SetRates(int i)
 {
   for (int p = 1; p <= 7; ++p) {
-    run::rateCoefficients[i][p][1] = 1e-14 * (p + 0.5 * i);
-    run::rateCoefficients[i][p][2] = 1e-16 * p * i;
+    tables::rateCoefficients[i][p][1] = 1e-14 * (p + 0.5 * i);
+    tables::rateCoefficients[i][p][2] = 1e-16 * p * i;
     if (IsLevelTransition(collisions[p].collisionKind)) {
-      run::inverseRates[i][p][1] = 3e-15 * (p + 0.25 * i);
-      run::inverseRates[i][p][2] = 2e-17 * p;
+      tables::inverseRates[i][p][1] = 3e-15 * (p + 0.25 * i);
+      tables::inverseRates[i][p][2] = 2e-17 * p;
     }
   }
   for (int s = 1; s <= 2; ++s) {
-    run::energyLoss[i][s][1] = 1.5e-13 * s * i;
-    run::energyLoss[i][s][2] = 4e-16 * s;
+    tables::energyLoss[i][s][1] = 1.5e-13 * s * i;
+    tables::energyLoss[i][s][2] = 4e-16 * s;
   }
 }
 
@@ -139,7 +141,7 @@ void SetRates(int i)
 void SetDistributions(int i)
 {
   for (int k = 1; k <= 6; ++k) {
-    auto& bin = run::edfTable[i][k];
+    auto& bin = tables::edfTable[i][k];
     bin[1] = (k - 0.5) * 5;
     bin[2] = k <= 4 ? std::exp(-bin[1] / (2.0 * i)) * 0.1 : 0;
     bin[3] = k <= 4 ? -0.01 * k : 0;
@@ -147,7 +149,7 @@ void SetDistributions(int i)
     bin[5] = k == 1 ? 2e-6 : 0;
   }
   for (int k = 1; k <= 12; ++k) {
-    auto& bin = run::vdfTable[i][k];
+    auto& bin = tables::vdfTable[i][k];
     bin[1] = (k - 6.5) * 5e5;
     if (k >= 3 && k <= 10 && k != 6) {
       bin[2] = 1e-7 * (k + i);
@@ -182,74 +184,76 @@ void LoadFixture()
     collisions[p].collisionSelected = f.selected;
   }
 
-  run::runCount = 4;
+  tables::runCount = 4;
   SetConditions(1, 100, 0.8);
-  run::runTable[1][run::COL_EXCITATION_TEMPERATURE] = 300;
+  tables::runTable[1][tables::COL_EXCITATION_TEMPERATURE] = 300;
   SetConditions(2, 200, 0.8);
-  run::runTable[2][run::COL_MAGNETIC_FIELD_N] = 500;
-  run::runTable[2][run::COL_FIELD_ANGLE] = 60;
+  tables::runTable[2][tables::COL_MAGNETIC_FIELD_N] = 500;
+  tables::runTable[2][tables::COL_FIELD_ANGLE] = 60;
   SetConditions(3, 50, 0.8);
-  run::runTable[3][run::COL_ANGULAR_FREQUENCY_N] = 1e-15;
+  tables::runTable[3][tables::COL_ANGULAR_FREQUENCY_N] = 1e-15;
   SetConditions(4, 300, 0.5);
-  const double statuses[] = {
-    0, run::STATUS_OK, run::STATUS_UNRELIABLE_ERRORS, run::STATUS_NOT_RELAXED, run::STATUS_OK
-  };
+  const double statuses[] = { 0,
+                              tables::STATUS_OK,
+                              tables::STATUS_UNRELIABLE_ERRORS,
+                              tables::STATUS_NOT_RELAXED,
+                              tables::STATUS_OK };
   for (int i = 1; i <= 4; ++i) {
     SetResults(i, statuses[i], 1.0);
     SetRates(i);
     SetDistributions(i);
-    run::FormatRunListLine(i);
-    run::runSelection[i] = 1;
+    tables::FormatRunListLine(i);
+    tables::runSelection[i] = 1;
   }
 }
 
 void LoadRepeatedRuns(int n)
 {
   LoadFixture();
-  double results[run::RESULT_COLUMNS + 1];
-  std::memcpy(results, run::resultTable[1], sizeof results);
+  double results[tables::RESULT_COLUMNS + 1];
+  std::memcpy(results, tables::resultTable[1], sizeof results);
   double rates[MAX_PROCESSES + 1][3];
-  std::memcpy(rates, run::rateCoefficients[1], sizeof rates);
+  std::memcpy(rates, tables::rateCoefficients[1], sizeof rates);
   double inverse[MAX_PROCESSES + 1][3];
-  std::memcpy(inverse, run::inverseRates[1], sizeof inverse);
+  std::memcpy(inverse, tables::inverseRates[1], sizeof inverse);
 
   // Run i deviates by d_i = 0.001 (i - (n + 1) / 2) from the mean: for 5 runs the spread of
   // a value v is v sqrt(2e-6). The estimated errors make the ratio of spread to estimate
   // 0.9, 1.9 and 2.5 in turn: no mark, "!" and "!!" for the 5 runs' x = 0.3553.
   const double ratios[] = { 0.9, 1.9, 2.5 };
   const double spread = std::sqrt(2e-6);
-  run::runCount = n;
+  tables::runCount = n;
   for (int i = 1; i <= n; ++i) {
-    std::memcpy(run::runTable[i], run::runTable[1], sizeof run::runTable[1]);
+    std::memcpy(tables::runTable[i], tables::runTable[1], sizeof tables::runTable[1]);
     const double d = 0.001 * (i - (n + 1) / 2.0);
     for (int q = 1; q <= 58; ++q) {
-      run::resultTable[i][q] = results[q] * (1 + d);
-      const bool no_error = results[q + run::ERROR_OFFSET] == 0;
-      run::resultTable[i][q + run::ERROR_OFFSET] =
+      tables::resultTable[i][q] = results[q] * (1 + d);
+      const bool no_error = results[q + tables::ERROR_OFFSET] == 0;
+      tables::resultTable[i][q + tables::ERROR_OFFSET] =
         no_error ? 0 : std::fabs(results[q]) * spread / ratios[q % 3];
     }
-    run::resultTable[i][run::RQ_STATUS] = 0;
+    tables::resultTable[i][tables::RQ_STATUS] = 0;
     for (int p = 1; p <= 7; ++p) {
-      run::rateCoefficients[i][p][1] = rates[p][1] * (1 + d);
-      run::rateCoefficients[i][p][2] = p == 4 ? 0 : rates[p][1] * spread / ratios[p % 3];
-      run::inverseRates[i][p][1] = inverse[p][1] * (1 + d);
-      run::inverseRates[i][p][2] = inverse[p][1] * spread / ratios[(p + 1) % 3];
+      tables::rateCoefficients[i][p][1] = rates[p][1] * (1 + d);
+      tables::rateCoefficients[i][p][2] = p == 4 ? 0 : rates[p][1] * spread / ratios[p % 3];
+      tables::inverseRates[i][p][1] = inverse[p][1] * (1 + d);
+      tables::inverseRates[i][p][2] = inverse[p][1] * spread / ratios[(p + 1) % 3];
     }
-    run::FormatRunListLine(i);
-    run::runSelection[i] = 1;
+    tables::FormatRunListLine(i);
+    tables::runSelection[i] = 1;
   }
 }
 
 void SaveEverything(int format)
 {
-  settings::outputFormat = format;
-  settings::saveConditions = 1;
-  settings::saveTransport = 1;
-  settings::saveRates = 1;
-  settings::saveSelectedOnly = 1;
-  settings::saveDistributions = 1;
-  settings::saveErrors = 1;
-  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 0;
+  tables::outputFormat = format;
+  tables::saveConditions = 1;
+  tables::saveTransport = 1;
+  tables::saveRates = 1;
+  tables::saveSelectedOnly = 1;
+  tables::saveDistributions = 1;
+  tables::saveErrors = 1;
+  tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 0;
   inverseRatesWanted = 1;
 }
 
@@ -287,7 +291,7 @@ std::string Save()
 {
   ScratchFolder folder;
   const fs::path path = folder / "output.dat";
-  settings::outputFileName.Assign(path.string());
+  tables::outputFileName.Assign(path.string());
   std::string reason;
   EXPECT_TRUE(WriteOutputFile(&reason)) << reason;
   return ReadFile(path);

@@ -28,13 +28,13 @@ protected:
   //! Runs 1..n of the fixture's run 1 at the given fields, all ok and selected.
   static void RunsAt(const std::vector<double>& fields)
   {
-    run::runCount = static_cast<int>(fields.size());
-    for (int i = 1; i <= run::runCount; ++i) {
-      for (int c = 1; c <= run::RUN_COLUMNS; ++c)
-        run::runTable[i][c] = run::runTable[1][c];
-      run::runTable[i][run::COL_ELECTRIC_FIELD_N] = fields[i - 1];
-      run::resultTable[i][run::RQ_STATUS] = 0;
-      run::runSelection[i] = 1;
+    tables::runCount = static_cast<int>(fields.size());
+    for (int i = 1; i <= tables::runCount; ++i) {
+      for (int c = 1; c <= tables::RUN_COLUMNS; ++c)
+        tables::runTable[i][c] = tables::runTable[1][c];
+      tables::runTable[i][tables::COL_ELECTRIC_FIELD_N] = fields[i - 1];
+      tables::resultTable[i][tables::RQ_STATUS] = 0;
+      tables::runSelection[i] = 1;
     }
   }
   static SaveWork Build()
@@ -69,7 +69,7 @@ TEST_F(SaveWorkTest, TheEndRunsDecideTheDirectionOfTheWalk)
 
   // A failed end run is not written, but still decides the direction.
   RunsAt({ 300, 200, 100 });
-  run::resultTable[3][run::RQ_STATUS] = run::STATUS_RUNAWAY;
+  tables::resultTable[3][tables::RQ_STATUS] = tables::STATUS_RUNAWAY;
   EXPECT_EQ(Build().walk, (std::vector<int>{ 2, 1 }));
 }
 
@@ -77,13 +77,13 @@ TEST_F(SaveWorkTest, SelectedItemsOnlyWalksFromTheLowestToTheHighestSelectedRun)
 {
   RunsAt({ 10, 20, 30, 40, 50, 60 });
   for (int i = 1; i <= 6; ++i)
-    run::runSelection[i] = i == 2 || i == 5;
+    tables::runSelection[i] = i == 2 || i == 5;
   SaveWork w = Build();
   EXPECT_EQ(w.firstRun, 2);
   EXPECT_EQ(w.lastRun, 5);
   EXPECT_EQ(w.walk, (std::vector<int>{ 2, 5 }));
 
-  settings::saveSelectedOnly = 0;
+  tables::saveSelectedOnly = 0;
   w = Build();
   EXPECT_EQ(w.firstRun, 1);
   EXPECT_EQ(w.lastRun, 6);
@@ -92,20 +92,20 @@ TEST_F(SaveWorkTest, SelectedItemsOnlyWalksFromTheLowestToTheHighestSelectedRun)
 
 TEST_F(SaveWorkTest, WithNoRunSelectedNothingIsWrittenAndNoQuantityIsPresent)
 {
-  for (int i = 1; i <= run::runCount; ++i)
-    run::runSelection[i] = 0;
+  for (int i = 1; i <= tables::runCount; ++i)
+    tables::runSelection[i] = 0;
   SaveWork w = Build();
   EXPECT_EQ(w.firstRun, 1);
   EXPECT_EQ(w.lastRun, 4);
   EXPECT_TRUE(w.walk.empty());
-  for (int q = 1; q <= run::RESULT_QUANTITIES; ++q)
+  for (int q = 1; q <= tables::RESULT_QUANTITIES; ++q)
     EXPECT_EQ(w.PresentQuantities[q], 0) << q;
 
   // The quantities follow the run list's selection even when every run is written.
-  settings::saveSelectedOnly = 0;
+  tables::saveSelectedOnly = 0;
   w = Build();
   EXPECT_EQ(w.walk.size(), 3u);
-  EXPECT_EQ(w.PresentQuantities[run::RQ_MEAN_ENERGY], 0);
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_MEAN_ENERGY], 0);
 }
 
 TEST_F(SaveWorkTest, FailedRunsAreLeftOutUnlessIncludedButUnreliableErrorBarsAreNot)
@@ -113,9 +113,9 @@ TEST_F(SaveWorkTest, FailedRunsAreLeftOutUnlessIncludedButUnreliableErrorBarsAre
   RunsAt({ 10, 20, 30, 40, 50, 60 });
   const double statuses[] = { 0, -1, 1, 2, 3, 5 };
   for (int i = 1; i <= 6; ++i)
-    run::resultTable[i][run::RQ_STATUS] = statuses[i - 1];
+    tables::resultTable[i][tables::RQ_STATUS] = statuses[i - 1];
   EXPECT_EQ(Build().walk, (std::vector<int>{ 1, 6 }));
-  settings::runControl[settings::RC_INCLUDE_FAILED_RUNS] = 1;
+  tables::runControl[tables::RC_INCLUDE_FAILED_RUNS] = 1;
   EXPECT_EQ(Build().walk, (std::vector<int>{ 1, 2, 3, 4, 5, 6 }));
 }
 
@@ -128,29 +128,29 @@ TEST_F(SaveWorkTest, ConditionsAreEqualWithinTheToleranceAndWhateverTheMixture)
     double second; // value of run 2 in that column; run 1 has the fixture's
     bool equal;
   } cases[] = {
-    { "random generator differs", run::COL_RANDOM_GENERATOR, 5, false },
-    { "mole fraction differs", run::MOLE_FRACTION_COLUMN + 1, 0.3, true },
-    { "E/N within the tolerance", run::COL_ELECTRIC_FIELD_N, 100 * (1 + 5e-8), true },
-    { "E/N beyond the tolerance", run::COL_ELECTRIC_FIELD_N, 100.00002, false },
-    { "angular frequency from 0", run::COL_ANGULAR_FREQUENCY_N, 1e-7, false },
-    { "angular frequency nearly 0", run::COL_ANGULAR_FREQUENCY_N, 0.9e-7, true },
+    { "random generator differs", tables::COL_RANDOM_GENERATOR, 5, false },
+    { "mole fraction differs", tables::MOLE_FRACTION_COLUMN + 1, 0.3, true },
+    { "E/N within the tolerance", tables::COL_ELECTRIC_FIELD_N, 100 * (1 + 5e-8), true },
+    { "E/N beyond the tolerance", tables::COL_ELECTRIC_FIELD_N, 100.00002, false },
+    { "angular frequency from 0", tables::COL_ANGULAR_FREQUENCY_N, 1e-7, false },
+    { "angular frequency nearly 0", tables::COL_ANGULAR_FREQUENCY_N, 0.9e-7, true },
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunsAt({ 100, 100 });
-    run::runTable[2][c.column] = c.second;
+    tables::runTable[2][c.column] = c.second;
     EXPECT_EQ(Build().conditionsEqual, c.equal);
   }
 
   RunsAt({ 100 });
   EXPECT_FALSE(Build().conditionsEqual) << "one run is no repetition";
   RunsAt({ 100, 1000 });
-  run::resultTable[2][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+  tables::resultTable[2][tables::RQ_STATUS] = tables::STATUS_NOT_RELAXED;
   EXPECT_FALSE(Build().conditionsEqual) << "nor is one run written of two";
 
   // Only written runs are compared: a failed run with other conditions does not count.
   RunsAt({ 100, 100, 300 });
-  run::resultTable[3][run::RQ_STATUS] = run::STATUS_NOT_RELAXED;
+  tables::resultTable[3][tables::RQ_STATUS] = tables::STATUS_NOT_RELAXED;
   const SaveWork w = Build();
   EXPECT_TRUE(w.conditionsEqual);
   EXPECT_EQ(w.runStep, 1);
@@ -160,36 +160,36 @@ TEST_F(SaveWorkTest, ConditionsAreEqualWithinTheToleranceAndWhateverTheMixture)
 TEST_F(SaveWorkTest, AQuantityIsPresentWhenASelectedRunHasIt)
 {
   SaveWork w = Build();
-  EXPECT_EQ(w.PresentQuantities[run::RQ_MEAN_ENERGY], 1);
-  EXPECT_EQ(w.PresentQuantities[run::RQ_IMAG_MOBILITY_L], 1) << "the AC run 3 is selected";
-  EXPECT_EQ(w.PresentQuantities[run::RQ_RUNAWAY_FREQUENCY], 0) << "0 in every run";
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_MEAN_ENERGY], 1);
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_IMAG_MOBILITY_L], 1) << "the AC run 3 is selected";
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_RUNAWAY_FREQUENCY], 0) << "0 in every run";
   EXPECT_EQ(w.PresentQuantities[40], 0) << "blank label";
-  EXPECT_EQ(w.PresentQuantities[run::RQ_STATUS], 1) << "run 2 has status 5";
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_STATUS], 1) << "run 2 has status 5";
 
   // Run 3 alone has the AC quantities, run 2 alone a status: unselected, they are not present.
-  run::runSelection[2] = 0;
-  run::runSelection[3] = 0;
+  tables::runSelection[2] = 0;
+  tables::runSelection[3] = 0;
   w = Build();
-  EXPECT_EQ(w.PresentQuantities[run::RQ_IMAG_MOBILITY_L], 0);
-  EXPECT_EQ(w.PresentQuantities[run::RQ_STATUS], 0);
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_IMAG_MOBILITY_L], 0);
+  EXPECT_EQ(w.PresentQuantities[tables::RQ_STATUS], 0);
 }
 
 TEST_F(SaveWorkTest, AConditionThatDiffersInAnyRunOfTheListVaries)
 {
   // Run 3 (the AC run) is not written; its angular frequency still makes the column vary.
   SaveWork w = Build();
-  EXPECT_EQ(w.ConstantConditions[run::COL_ANGULAR_FREQUENCY_N], 0);
-  EXPECT_EQ(w.ConstantConditions[run::COL_ELECTRIC_FIELD_N], 0);
-  EXPECT_EQ(w.ConstantConditions[run::COL_GAS_TEMPERATURE], 1);
-  EXPECT_EQ(w.ConstantConditions[run::MOLE_FRACTION_COLUMN + 2], 0) << "run 4's mixture";
-  EXPECT_EQ(w.ConstantConditions[run::MOLE_FRACTION_COLUMN + 3], 1) << "no species 3";
+  EXPECT_EQ(w.ConstantConditions[tables::COL_ANGULAR_FREQUENCY_N], 0);
+  EXPECT_EQ(w.ConstantConditions[tables::COL_ELECTRIC_FIELD_N], 0);
+  EXPECT_EQ(w.ConstantConditions[tables::COL_GAS_TEMPERATURE], 1);
+  EXPECT_EQ(w.ConstantConditions[tables::MOLE_FRACTION_COLUMN + 2], 0) << "run 4's mixture";
+  EXPECT_EQ(w.ConstantConditions[tables::MOLE_FRACTION_COLUMN + 3], 1) << "no species 3";
 
   // Exact equality: the smallest difference varies.
-  run::runTable[4][run::COL_GAS_TEMPERATURE] = 300.00000000000006;
-  EXPECT_EQ(Build().ConstantConditions[run::COL_GAS_TEMPERATURE], 0);
+  tables::runTable[4][tables::COL_GAS_TEMPERATURE] = 300.00000000000006;
+  EXPECT_EQ(Build().ConstantConditions[tables::COL_GAS_TEMPERATURE], 0);
   // A parameter without a label is constant.
-  run::parameterLabels[run::COL_GAS_TEMPERATURE].Blank();
-  EXPECT_EQ(Build().ConstantConditions[run::COL_GAS_TEMPERATURE], 1);
+  tables::parameterLabels[tables::COL_GAS_TEMPERATURE].Blank();
+  EXPECT_EQ(Build().ConstantConditions[tables::COL_GAS_TEMPERATURE], 1);
 }
 
 TEST_F(SaveWorkTest, InverseRateConditionsOfTheStandardErrorTest)
@@ -198,8 +198,8 @@ TEST_F(SaveWorkTest, InverseRateConditionsOfTheStandardErrorTest)
   EXPECT_TRUE(w.gasTemperatureSet);
   EXPECT_TRUE(w.excitationSelected);
   tables::collisions[2].collisionSelected = 0; // the only excitation
-  for (int i = 1; i <= run::runCount; ++i)
-    run::runTable[i][run::COL_GAS_TEMPERATURE] = 0;
+  for (int i = 1; i <= tables::runCount; ++i)
+    tables::runTable[i][tables::COL_GAS_TEMPERATURE] = 0;
   w = Build();
   EXPECT_FALSE(w.gasTemperatureSet);
   EXPECT_FALSE(w.excitationSelected);
@@ -209,7 +209,7 @@ TEST_F(SaveWorkTest, ProcessFiltersOfTheLayouts)
 {
   EXPECT_EQ(SelectedProcesses(), (std::vector<int>{ 1, 2, 4, 5, 6, 7 }));
   EXPECT_EQ(TableProcesses(), (std::vector<int>{ 1, 2, 4, 5, 6, 7 }));
-  settings::saveSelectedOnly = 0;
+  tables::saveSelectedOnly = 0;
   EXPECT_EQ(SelectedProcesses(), (std::vector<int>{ 1, 2, 4, 5, 6, 7 }));
   EXPECT_EQ(TableProcesses(), (std::vector<int>{ 1, 2, 3, 4, 5, 6, 7 }));
 }

@@ -72,7 +72,7 @@ TEST_F(CrossSectionWindowTest, TablesAndAnalyticFormOnLogarithmicAxes)
     EXPECT_EQ(Named(d, "KitPlotLegend").at(0).texts, (Strings{ "H", "C1", "C3" }));
     // From 0.0001 eV (the analytic form) to 10000 eV; cross sections down to the smallest
     // positive value.
-    EXPECT_EQ(LastUnits(), (plot::PlotRange{ 1e-4f, 1e-20f, 10000, 5e-20f }));
+    EXPECT_EQ(LastUnits(), (output::PlotRange{ 1e-4f, 1e-20f, 10000, 5e-20f }));
     const std::vector<kit::GraphicsCall> lines = Named(d, "KitPlotLines");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].arrays[0][5], 20000.0f); // filler points at twice the upper end
@@ -135,7 +135,7 @@ TEST_F(CrossSectionWindowTest, ExampleGasesShowCurvesOnLogarithmicAxes)
       all.push_back(p);
     testing::SelectProcesses(all);
     script::Check([] {
-      const plot::PlotRange r = LastUnits();
+      const output::PlotRange r = LastUnits();
       const std::vector<kit::GraphicsCall> lines = Named(LastDrawing(), "KitPlotLines");
       ASSERT_EQ(lines.size(), std::size_t(tables::collisionCount));
       for (const kit::GraphicsCall& set : lines) {

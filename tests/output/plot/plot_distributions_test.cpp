@@ -36,14 +36,14 @@ constexpr int DIALOG = DISTRIBUTION_PLOT_DIALOG;
 void WriteDistributions(int i, int n)
 {
   for (int j = 1; j <= n; ++j) {
-    run::edfTable[i][j][1] = 0.1 * j;
+    tables::edfTable[i][j][1] = 0.1 * j;
     for (int c = 2; c <= 5; ++c)
-      run::edfTable[i][j][c] = double(i) / j / (c - 1);
+      tables::edfTable[i][j][c] = double(i) / j / (c - 1);
   }
   for (int j = 1; j <= 2 * n; ++j) {
-    run::vdfTable[i][j][1] = (j - n) * 1000.0;
+    tables::vdfTable[i][j][1] = (j - n) * 1000.0;
     for (int c = 2; c <= 4; ++c)
-      run::vdfTable[i][j][c] = i;
+      tables::vdfTable[i][j][c] = i;
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(DistributionWindowTest, OpensBesideTheMainWindowDrawsAndClosesClean)
     EXPECT_EQ(d[2].numbers, (std::vector<double>{ 0.2f, 0.15f, 0.8f, 0.9f }));
     EXPECT_EQ(d[3].texts, (Strings{ "P" }));
     // EDF: energy from 0 (linear), F0 from its smallest counted value to its largest (log).
-    EXPECT_EQ(LastUnits(), (plot::PlotRange{ 0, float(1.0 / 9), float(0.9), 3 }));
+    EXPECT_EQ(LastUnits(), (output::PlotRange{ 0, float(1.0 / 9), float(0.9), 3 }));
     EXPECT_EQ(d[7].numbers, (std::vector<double>{ 0, 0 }));
     EXPECT_EQ(d[8].texts, (Strings{ "TN" }));
     EXPECT_EQ(d[9].texts, (Strings{ "T" }));
@@ -274,7 +274,7 @@ TEST_F(DistributionWindowTest, FollowsTheMainRunList)
     WriteDistributions(i, 10);
   SelectRuns({ 1 });
   script::Click(DIALOG, ID_ZOOM_X_IN);
-  plot::PlotRange zoomed;
+  output::PlotRange zoomed;
   script::Check([&] { zoomed = LastUnits(); });
   // The same run clicked again: drawn again with the zoomed range.
   script::Select(MAIN_DIALOG, MAIN_RUN_LIST, { 1 });
@@ -289,8 +289,8 @@ TEST_F(DistributionWindowTest, FollowsTheMainRunList)
     EXPECT_EQ(Named(LastDrawing(), "KitPlotLegend").at(0).texts, (Strings{ "H", "R2", "R3" }));
     EXPECT_EQ(LastUnits().x2, float(0.9));
     EXPECT_EQ(LastUnits().y2, 3.0f);
-    EXPECT_EQ(run::runSelection[1], 0);
-    EXPECT_EQ(run::runSelection[3], 1);
+    EXPECT_EQ(tables::runSelection[1], 0);
+    EXPECT_EQ(tables::runSelection[3], 1);
   });
   script::Click(DIALOG, ID_PLOT_OK);
   RunWindow();

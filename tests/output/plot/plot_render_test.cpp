@@ -34,7 +34,7 @@ TEST_F(PlotRenderTest, ArgonEdfIsDrawnInsideThePlotArea)
     GTEST_SKIP() << "argon cross sections not found";
   testing::SimulateRun(1, 100.0, 1);
   testing::MakeRuns(0);
-  run::runCount = 1;
+  tables::runCount = 1;
   testing::SelectRuns({ 1 });
   script::Check([] {
     const QImage* image = kit::PictureImage(DISTRIBUTION_PLOT_DIALOG, ID_PLOT_PICTURE);
@@ -60,7 +60,7 @@ TEST_F(PlotRenderTest, ArgonEdfIsDrawnInsideThePlotArea)
     EXPECT_GT(legend, 0);
     EXPECT_EQ(stray, 0);
     // Log Y from the smallest positive F0 to the largest; energies from 0 on a linear axis.
-    const plot::PlotRange r = testing::LastUnits();
+    const output::PlotRange r = testing::LastUnits();
     EXPECT_EQ(r.x1, 0.0f);
     EXPECT_GT(r.x2, 10.0f);
     EXPECT_GT(r.y1, 0.0f);

@@ -41,7 +41,7 @@ void PlotWindowTest::SetUp()
   ScriptedTest::SetUp();
   kit::StartGraphicsRecord();
   ResetDistributionChoices();
-  run::runCount = 0;
+  tables::runCount = 0;
   tables::collisionCount = 0;
   kit::WindowOpen(ROOT_FLAGS,
                   kit::KIT_DEFAULT,
@@ -57,7 +57,7 @@ void PlotWindowTest::SetUp()
 void PlotWindowTest::TearDown()
 {
   kit::StopGraphicsRecord();
-  run::runCount = 0;
+  tables::runCount = 0;
   tables::collisionCount = 0;
   ScriptedTest::TearDown();
 }
@@ -65,25 +65,25 @@ void PlotWindowTest::TearDown()
 void MakeRuns(int n, int intervals)
 {
   for (int i = 1; i <= n; ++i) {
-    std::memset(run::edfTable[i], 0, sizeof run::edfTable[i]);
-    std::memset(run::vdfTable[i], 0, sizeof run::vdfTable[i]);
-    run::runTable[i][run::COL_VELOCITY_INTERVALS] = intervals;
-    run::runSelection[i] = 0;
+    std::memset(tables::edfTable[i], 0, sizeof tables::edfTable[i]);
+    std::memset(tables::vdfTable[i], 0, sizeof tables::vdfTable[i]);
+    tables::runTable[i][tables::COL_VELOCITY_INTERVALS] = intervals;
+    tables::runSelection[i] = 0;
   }
-  run::runCount = n;
+  tables::runCount = n;
   RefillList(MAIN_RUN_LIST, n, "R", std::vector<std::int32_t>(n, 0));
 }
 
 void SelectRuns(const std::vector<int>& runs)
 {
-  std::vector<std::int32_t> flags(run::runCount, 0);
-  for (int i = 1; i <= run::runCount; ++i)
-    run::runSelection[i] = 0;
+  std::vector<std::int32_t> flags(tables::runCount, 0);
+  for (int i = 1; i <= tables::runCount; ++i)
+    tables::runSelection[i] = 0;
   for (const int i : runs) {
-    run::runSelection[i] = 1;
+    tables::runSelection[i] = 1;
     flags[i - 1] = 1;
   }
-  RefillList(MAIN_RUN_LIST, run::runCount, "R", flags);
+  RefillList(MAIN_RUN_LIST, tables::runCount, "R", flags);
 }
 
 void MakeProcesses(int n)
@@ -124,7 +124,7 @@ bool LoadGas(const std::string& path, const std::string& species)
   tables::species[1].speciesName.Assign(species);
   tables::species[1].speciesNotes.Blank();
   tables::species[1].rotLevelCount = 0;
-  settings::crossSectionFileName.Assign(path);
+  tables::crossSectionFileName.Assign(path);
   return collisions::LoadSpeciesCollisions(1, species) == collisions::LOAD_OK &&
          tables::collisionCount > 0;
 }
@@ -143,18 +143,18 @@ std::string ExamplePath(const std::string& name)
 void SimulateRun(int i, double en, int chunks)
 {
   // The defaults come through slot 1, which keeps its own run.
-  double slot1[run::RUN_COLUMNS + 1];
-  std::memcpy(slot1, run::runTable[1], sizeof slot1);
-  settings::SetDefaultSettings();
-  run::RunConditions c{};
-  run::GetRunConditions(1, c);
-  std::memcpy(run::runTable[1], slot1, sizeof slot1);
+  double slot1[tables::RUN_COLUMNS + 1];
+  std::memcpy(slot1, tables::runTable[1], sizeof slot1);
+  tables::SetDefaultSettings();
+  tables::RunConditions c{};
+  tables::GetRunConditions(1, c);
+  std::memcpy(tables::runTable[1], slot1, sizeof slot1);
   c.electricFieldN = en;
   for (double& fraction : c.moleFraction)
     fraction = 0.0;
   c.moleFraction[1] = 1.0;
-  run::PutRunConditions(i, c);
-  run::runCount = std::max<int>(run::runCount, i);
+  tables::PutRunConditions(i, c);
+  tables::runCount = std::max<int>(tables::runCount, i);
   engine::SeedStandardUniform(engine::programRandom, 20231, 7919);
   std::int32_t status = 0;
   for (int k = 0; k < chunks; ++k)
@@ -195,7 +195,7 @@ std::vector<std::string> Names(const std::vector<kit::GraphicsCall>& calls)
   return names;
 }
 
-plot::PlotRange LastUnits()
+output::PlotRange LastUnits()
 {
   const std::vector<kit::GraphicsCall> units = Calls("KitPlotUnits");
   if (units.empty())

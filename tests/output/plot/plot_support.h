@@ -50,7 +50,7 @@ std::vector<std::string> Names(const std::vector<kit::GraphicsCall>& calls);
 std::vector<kit::GraphicsCall> Named(const std::vector<kit::GraphicsCall>& calls,
                                      const std::string& name);
 //! The range passed to the last KitPlotUnits.
-plot::PlotRange LastUnits();
+output::PlotRange LastUnits();
 //! The number of drawings so far (KitPlotScaleTypes calls).
 int Drawings();
 

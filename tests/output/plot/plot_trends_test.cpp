@@ -31,13 +31,13 @@ void MakeTrendRuns(int n)
 {
   testing::MakeRuns(n);
   for (int i = 1; i <= n; ++i) {
-    double* c = run::runTable[i];
-    for (int col = 1; col <= run::CONDITION_COUNT; ++col)
+    double* c = tables::runTable[i];
+    for (int col = 1; col <= tables::CONDITION_COUNT; ++col)
       c[col] = 0;
-    c[run::COL_ELECTRIC_FIELD_N] = 10.0 * i;
-    c[run::COL_GROWTH_MODEL] = 1;
-    double* r = run::resultTable[i];
-    for (int q = 1; q <= run::RESULT_COLUMNS; ++q)
+    c[tables::COL_ELECTRIC_FIELD_N] = 10.0 * i;
+    c[tables::COL_GROWTH_MODEL] = 1;
+    double* r = tables::resultTable[i];
+    for (int q = 1; q <= tables::RESULT_COLUMNS; ++q)
       r[q] = 0;
     r[1] = i;
     r[61] = 0.1;
@@ -98,7 +98,7 @@ TEST_F(TrendsWindowTest, OpensWithItsChoicesAndDrawsEachSetWithErrorBars)
     EXPECT_FLOAT_EQ(bars.arrays[3][1], 2.0f + 0.3f);
     EXPECT_EQ(Named(d, "KitPlotLegend").at(0).texts, (Strings{ "H", "Total", "kT L", "kT T" }));
     // Linear axes: X from the smallest E/N, Y from 0 to the highest bar end.
-    EXPECT_EQ(LastUnits(), (plot::PlotRange{ 10, 0, 30, 3.3f }));
+    EXPECT_EQ(LastUnits(), (output::PlotRange{ 10, 0, 30, 3.3f }));
   });
   script::Click(DIALOG, ID_PLOT_OK);
   RunWindow();
@@ -109,7 +109,7 @@ TEST_F(TrendsWindowTest, OpensWithItsChoicesAndDrawsEachSetWithErrorBars)
 TEST_F(TrendsWindowTest, QuietEventsAndFlagsKeptFromTheOpening)
 {
   MakeTrendRuns(3);
-  run::runTable[3][run::COL_ANGULAR_FREQUENCY_N] = 1e-15; // an AC run, not selected yet
+  tables::runTable[3][tables::COL_ANGULAR_FREQUENCY_N] = 1e-15; // an AC run, not selected yet
   testing::SelectRuns({ 1, 2 });
   script::Choose(DIALOG, ID_TREND_GROUP, 2); // mobility
   int drawings = 0;
@@ -141,7 +141,7 @@ TEST_F(TrendsWindowTest, ErrorBarFactorDrawsWithoutNewExtents)
   MakeTrendRuns(2);
   testing::SelectRuns({ 1, 2 });
   script::Choose(DIALOG, ID_TREND_AXIS, 2); // mean energy: slanted bars
-  plot::PlotRange before;
+  output::PlotRange before;
   script::Check([&] {
     before = LastUnits();
     EXPECT_FLOAT_EQ(before.x1, 1.0f - 0.3f);

@@ -10,7 +10,7 @@
 #include "output/plot_data/plot_range.h"
 #include "tables/collision_tables.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 namespace {
 
 class CrossSectionDataTest : public ::testing::Test
@@ -146,4 +146,4 @@ TEST_F(CrossSectionDataTest, NothingSelectedOrAnEmptyTable)
 }
 
 } // namespace
-} // namespace zolt::plot
+} // namespace zolt::output

@@ -11,7 +11,7 @@
 #include "output/plot_data/plot_range.h"
 #include "tables/run_tables.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 namespace {
 
 constexpr int RUNS = 4; // the slots these tests write
@@ -22,38 +22,38 @@ protected:
   void SetUp() override
   {
     for (int i = 1; i <= RUNS; ++i) {
-      std::memset(run::edfTable[i], 0, sizeof run::edfTable[i]);
-      std::memset(run::vdfTable[i], 0, sizeof run::vdfTable[i]);
-      run::runTable[i][run::COL_VELOCITY_INTERVALS] = 0;
-      run::runSelection[i] = 0;
+      std::memset(tables::edfTable[i], 0, sizeof tables::edfTable[i]);
+      std::memset(tables::vdfTable[i], 0, sizeof tables::vdfTable[i]);
+      tables::runTable[i][tables::COL_VELOCITY_INTERVALS] = 0;
+      tables::runSelection[i] = 0;
     }
-    run::runCount = RUNS;
+    tables::runCount = RUNS;
   }
-  void TearDown() override { run::runCount = 0; }
+  void TearDown() override { tables::runCount = 0; }
 
   //! Run i with n intervals: EDF bin j at energy 0.1 j eV with F0 = 1/j and F1..F3 = F0 / 2,
   //! 4, 8; VDF bin j at velocity (j - n) 1000 m/s with L = T = X = 1 (all bins written, so the
   //! tests see which ones are counted).
   static void MakeRun(int i, int n)
   {
-    run::runTable[i][run::COL_VELOCITY_INTERVALS] = n;
-    for (int j = 1; j <= std::min(n, run::EDF_BINS); ++j) {
-      run::edfTable[i][j][1] = 0.1 * j;
-      run::edfTable[i][j][2] = 1.0 / j;
-      run::edfTable[i][j][3] = -0.5 / j;
-      run::edfTable[i][j][4] = 0.25 / j;
-      run::edfTable[i][j][5] = 0.125 / j;
+    tables::runTable[i][tables::COL_VELOCITY_INTERVALS] = n;
+    for (int j = 1; j <= std::min(n, tables::EDF_BINS); ++j) {
+      tables::edfTable[i][j][1] = 0.1 * j;
+      tables::edfTable[i][j][2] = 1.0 / j;
+      tables::edfTable[i][j][3] = -0.5 / j;
+      tables::edfTable[i][j][4] = 0.25 / j;
+      tables::edfTable[i][j][5] = 0.125 / j;
     }
-    for (int j = 1; j <= std::min(2 * n, run::VDF_BINS); ++j) {
-      run::vdfTable[i][j][1] = (j - n) * 1000.0;
+    for (int j = 1; j <= std::min(2 * n, tables::VDF_BINS); ++j) {
+      tables::vdfTable[i][j][1] = (j - n) * 1000.0;
       for (int c = 2; c <= 4; ++c)
-        run::vdfTable[i][j][c] = 1.0;
+        tables::vdfTable[i][j][c] = 1.0;
     }
   }
   static void Select(std::initializer_list<int> runs)
   {
     for (int i : runs)
-      run::runSelection[i] = 1;
+      tables::runSelection[i] = 1;
   }
 };
 
@@ -128,7 +128,7 @@ TEST_F(DistributionDataTest, FirstRunOnlyKindsAndTheirNames)
 TEST_F(DistributionDataTest, ZeroLegendreComponentDoesNotBecomeTheLowerEnd)
 {
   MakeRun(1, 10);
-  run::edfTable[1][4][5] = 0; // F3 of bin 4 exactly zero
+  tables::edfTable[1][4][5] = 0; // F3 of bin 4 exactly zero
   Select({ 1 });
   const DistributionPlot plot = ComputeDistributionPlot(KIND_LEGENDRE);
   EXPECT_DOUBLE_EQ(plot.extents.ymin, 0.125 / 9);
@@ -141,7 +141,7 @@ TEST_F(DistributionDataTest, VelocityRangeIsSymmetric)
 {
   MakeRun(1, 10);
   for (int j = 1; j <= 20; ++j)
-    run::vdfTable[1][j][2] = j > 12 ? 1.0 : 0.0; // only positive velocities populated
+    tables::vdfTable[1][j][2] = j > 12 ? 1.0 : 0.0; // only positive velocities populated
   Select({ 1 });
   const DistributionPlot plot = ComputeDistributionPlot(KIND_VDF_L);
   EXPECT_EQ(plot.extents.minBin, 13);
@@ -160,15 +160,15 @@ TEST_F(DistributionDataTest, VelocityRangeIsSymmetric)
 
 TEST_F(DistributionDataTest, IntervalsBeyondTheTablesAreNotRead)
 {
-  MakeRun(1, run::EDF_BINS);
-  run::runTable[1][run::COL_VELOCITY_INTERVALS] = 5000;
+  MakeRun(1, tables::EDF_BINS);
+  tables::runTable[1][tables::COL_VELOCITY_INTERVALS] = 5000;
   Select({ 1 });
-  EXPECT_EQ(ComputeDistributionPlot(KIND_EDF).extents.maxBin, run::EDF_BINS - 1);
+  EXPECT_EQ(ComputeDistributionPlot(KIND_EDF).extents.maxBin, tables::EDF_BINS - 1);
   const DistributionPlot vdf = ComputeDistributionPlot(KIND_VDF_T);
-  EXPECT_EQ(vdf.extents.maxBin, run::VDF_BINS - 2);
+  EXPECT_EQ(vdf.extents.maxBin, tables::VDF_BINS - 2);
   std::vector<float> x, y;
   FillDistributionSet(vdf, 1, x, y);
-  EXPECT_EQ(x.size(), std::size_t(run::VDF_BINS - 2)); // more points than 1003: all kept
+  EXPECT_EQ(x.size(), std::size_t(tables::VDF_BINS - 2)); // more points than 1003: all kept
 }
 
 TEST_F(DistributionDataTest, RangeRulesByAxisType)
@@ -221,4 +221,4 @@ TEST_F(DistributionDataTest, TitlesByKind)
 }
 
 } // namespace
-} // namespace zolt::plot
+} // namespace zolt::output

@@ -9,7 +9,7 @@
 
 #include "output/plot_data/plot_sets.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 namespace {
 
 TEST(PlotZoom, FactorsAreTheSinglePrecisionFifthAsDoubles)
@@ -165,4 +165,4 @@ TEST(PlotSets, NumberedNames)
 }
 
 } // namespace
-} // namespace zolt::plot
+} // namespace zolt::output

@@ -11,7 +11,7 @@
 #include "tables/collision_tables.h"
 #include "tables/run_tables.h"
 
-namespace zolt::plot {
+namespace zolt::output {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -24,20 +24,20 @@ protected:
   void SetUp() override
   {
     for (int i = 1; i <= RUNS; ++i) {
-      for (double& v : run::runTable[i])
+      for (double& v : tables::runTable[i])
         v = 0;
-      for (double& v : run::resultTable[i])
+      for (double& v : tables::resultTable[i])
         v = 0;
-      run::runTable[i][run::COL_ELECTRIC_FIELD_N] = 10.0 * i;
-      run::runTable[i][run::COL_GROWTH_MODEL] = 3;
-      run::runSelection[i] = 0;
+      tables::runTable[i][tables::COL_ELECTRIC_FIELD_N] = 10.0 * i;
+      tables::runTable[i][tables::COL_GROWTH_MODEL] = 3;
+      tables::runSelection[i] = 0;
     }
-    run::runCount = RUNS;
+    tables::runCount = RUNS;
     tables::collisionCount = 0;
   }
   void TearDown() override
   {
-    run::runCount = 0;
+    tables::runCount = 0;
     tables::collisionCount = 0;
   }
 
@@ -53,7 +53,7 @@ protected:
   static void Select(std::initializer_list<int> runs)
   {
     for (const int i : runs)
-      run::runSelection[i] = 1;
+      tables::runSelection[i] = 1;
   }
   static Strings NamesOf(int group, const TrendFlags& f)
   {
@@ -124,8 +124,8 @@ TEST_F(TrendDataTest, SetsOfEachGroupAndVariant)
 TEST_F(TrendDataTest, FlagsFromLoadedProcessesAndSelectedRuns)
 {
   Processes({ 0, 1 });
-  run::runTable[2][run::COL_ANGULAR_FREQUENCY_N] = 1e-16; // AC, but not selected
-  run::runTable[3][run::COL_MAGNETIC_FIELD_N] = -200;
+  tables::runTable[2][tables::COL_ANGULAR_FREQUENCY_N] = 1e-16; // AC, but not selected
+  tables::runTable[3][tables::COL_MAGNETIC_FIELD_N] = -200;
   Select({ 1, 3 });
   TrendFlags f = EvaluateTrendFlags();
   EXPECT_TRUE(f.attachmentLoaded);
@@ -135,16 +135,16 @@ TEST_F(TrendDataTest, FlagsFromLoadedProcessesAndSelectedRuns)
   EXPECT_EQ(f.growthVariant, 0);
 
   // Growth results decide whether growth counts at all; then spatial growth wins.
-  run::runTable[1][run::COL_GROWTH_MODEL] = 1;
+  tables::runTable[1][tables::COL_GROWTH_MODEL] = 1;
   EXPECT_EQ(EvaluateTrendFlags().growthVariant, 0);
-  run::resultTable[3][29] = 1e23;
+  tables::resultTable[3][29] = 1e23;
   EXPECT_EQ(EvaluateTrendFlags().growthVariant, 1);
-  run::runTable[3][run::COL_GROWTH_MODEL] = 2.05; // within 0.1 of spatial growth
+  tables::runTable[3][tables::COL_GROWTH_MODEL] = 2.05; // within 0.1 of spatial growth
   EXPECT_EQ(EvaluateTrendFlags().growthVariant, 2);
-  run::runTable[3][run::COL_GROWTH_MODEL] = 3;
-  run::runTable[1][run::COL_GROWTH_MODEL] = 3;
-  run::resultTable[3][29] = 0;
-  run::resultTable[1][28] = -1e22;
+  tables::runTable[3][tables::COL_GROWTH_MODEL] = 3;
+  tables::runTable[1][tables::COL_GROWTH_MODEL] = 3;
+  tables::resultTable[3][29] = 0;
+  tables::resultTable[1][28] = -1e22;
   EXPECT_EQ(EvaluateTrendFlags().growthVariant, 0); // growth results, but no growth model
 }
 
@@ -152,10 +152,10 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
 {
   Select({ 2, 5 });
   for (const int i : { 2, 5 }) {
-    run::resultTable[i][1] = i;         // mean energy
-    run::resultTable[i][61] = 0.1 * i;  // its standard error
-    run::resultTable[i][5] = 2.0 * i;   // kT L
-    run::resultTable[i][65] = 0.5;
+    tables::resultTable[i][1] = i;        // mean energy
+    tables::resultTable[i][61] = 0.1 * i; // its standard error
+    tables::resultTable[i][5] = 2.0 * i;  // kT L
+    tables::resultTable[i][65] = 0.5;
   }
   const TrendFlags dc;
   // Run number: the run's index, not its rank among the selected runs.
@@ -192,7 +192,7 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
   EXPECT_EQ(none.ylo, none.yhi);
 
   // No run selected: the sets keep their names, without points, and the starting extents.
-  run::runSelection[2] = run::runSelection[5] = 0;
+  tables::runSelection[2] = tables::runSelection[5] = 0;
   const TrendPlot empty = ComputeTrendPlot(GROUP_MEAN_ENERGY, AXIS_ELECTRIC_FIELD, dc, 3);
   EXPECT_EQ(empty.names, (Strings{ "Total", "kT L", "kT T" }));
   EXPECT_EQ(empty.PointCount(), 0);
@@ -203,15 +203,15 @@ TEST_F(TrendDataTest, PointsAgainstEachAxisWithExtents)
 TEST_F(TrendDataTest, LinearYStartsAtANegativeErrorBarEndElseAtZero)
 {
   Select({ 1, 2 });
-  run::resultTable[1][51] = -2.0; // power residue
-  run::resultTable[1][111] = 0.5;
-  run::resultTable[2][51] = 1.0;
+  tables::resultTable[1][51] = -2.0; // power residue
+  tables::resultTable[1][111] = 0.5;
+  tables::resultTable[2][51] = 1.0;
   const TrendPlot negative = ComputeTrendPlot(GROUP_POWER_RESIDUE, AXIS_ELECTRIC_FIELD, {}, 3);
   PlotRange r = InitialRange(negative);
   ApplyTrendRangeRules(negative, r, false, false);
   EXPECT_EQ(r, (PlotRange{ 10, -3.5f, 20, 1 }));
 
-  run::resultTable[1][51] = 2.0;
+  tables::resultTable[1][51] = 2.0;
   const TrendPlot positive = ComputeTrendPlot(GROUP_POWER_RESIDUE, AXIS_ELECTRIC_FIELD, {}, 3);
   r = InitialRange(positive);
   ApplyTrendRangeRules(positive, r, false, false);
@@ -229,8 +229,8 @@ TEST_F(TrendDataTest, LogarithmicYKeepsPositiveValuesWhoseBarsReachBelowZero)
   Select({ 1, 2, 3 });
   const double residues[][2] = { { 0.3, 0.5 }, { 2.0, 1.0 }, { -0.1, 0.2 } };
   for (int i = 1; i <= 3; ++i) {
-    run::resultTable[i][51] = residues[i - 1][0];
-    run::resultTable[i][111] = residues[i - 1][1];
+    tables::resultTable[i][51] = residues[i - 1][0];
+    tables::resultTable[i][111] = residues[i - 1][1];
   }
   const TrendPlot plot = ComputeTrendPlot(GROUP_POWER_RESIDUE, AXIS_ELECTRIC_FIELD, {}, 3);
   EXPECT_FLOAT_EQ(plot.yminPos, 0.3f);
@@ -243,10 +243,10 @@ TEST_F(TrendDataTest, LogarithmicYKeepsPositiveValuesWhoseBarsReachBelowZero)
 TEST_F(TrendDataTest, LogarithmicBarsStopAtATwentiethPowerOfTheirValue)
 {
   Select({ 1, 2 });
-  run::resultTable[1][45] = 1e-15; // Townsend ionization, error far larger than the value
-  run::resultTable[1][105] = 1e-14;
-  run::resultTable[2][45] = -1e-16;
-  run::resultTable[2][105] = 1e-15;
+  tables::resultTable[1][45] = 1e-15; // Townsend ionization, error far larger than the value
+  tables::resultTable[1][105] = 1e-14;
+  tables::resultTable[2][45] = -1e-16;
+  tables::resultTable[2][105] = 1e-15;
   TrendFlags f;
   f.ionizationLoaded = true;
   const TrendPlot plot = ComputeTrendPlot(GROUP_TOWNSEND, AXIS_ELECTRIC_FIELD, f, 3);
@@ -260,4 +260,4 @@ TEST_F(TrendDataTest, LogarithmicBarsStopAtATwentiethPowerOfTheirValue)
 }
 
 } // namespace
-} // namespace zolt::plot
+} // namespace zolt::output
