@@ -205,6 +205,7 @@ void ResetRunState(EngineState& s)
   s.storeTop = 1;
   s.storeCount = 1;
   ClearHistograms(s.histograms);
+  s.batches.running = false;
   ResetStepState(s.step, s.step.relaxationTime, s.step.timeQuantum, s.step.stepSpan);
   s.netGrowthRate = 0.0;
   s.spatialGrowthCoefficient = 0.0;
@@ -225,6 +226,7 @@ void ResetStatistics(EngineState& s)
 {
   ClearHistograms(s.histograms);
   ResetTallies(s.records, s.flags.recordCount, s.flags.tallyCount);
+  s.batches.running = false;
 }
 
 void FillPhaseConfigs(EngineState& s)
@@ -267,7 +269,6 @@ void FillPhaseConfigs(EngineState& s)
   rc.growthMode = f.growthMode;
   rc.beamProcess = f.beamProcess;
   rc.chargeSign = f.chargeSign;
-  rc.reversedField = f.reversedField;
   rc.aL = f.aL;
   rc.aT = f.aT;
   rc.particleMass = f.particleMass;
@@ -332,10 +333,12 @@ void SimulateRunChunk(EngineState& s,
 
   // Results from the run's cumulative tallies, after every call.
   ComputeTallyStatistics(s.records, s.resultConfig, s.statistics);
+  ApplyBatchErrors(s.batches, s.resultConfig, s.statistics);
   ComputeResultQuantities(s.statistics, s.resultConfig, s.step, s.transport);
   ComputeRateCoefficients(s.statistics, s.resultConfig, s.transport);
+  // The spatial growth coefficient of the last step carries into the next chunk as it is: a
+  // value of the chunk end's own would make each chunk's first step grow the swarm otherwise.
   s.netGrowthRate = s.transport.netGrowthRate;
-  s.spatialGrowthCoefficient = s.transport.spatialGrowthCoefficient;
   ComputeDistributionFunctions(s.histograms,
                                s.flags.intervalCount,
                                s.flags.fineSpeedBin,

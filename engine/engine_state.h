@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/batch_means.h"
 #include "engine/constants.h"
 #include "engine/particle_record.h"
 #include "engine/result_storage.h"
@@ -166,6 +167,8 @@ struct EngineState
   //! [record 1..10000]: particles 1..Np, and with AC also Np+1..2Np.
   ParticleRecord records[MAX_RECORDS + 1];
   FineHistograms histograms; //!< fine EDF and VDF histograms of the run
+  //! Batches of steps of a run with electron-electron collisions (not running otherwise).
+  BatchSeries batches;
 
   // ---- Set-up copies of the loaded processes and species ---------------------------------
   // Taken at the new-run set-up, so that continue calls read the processes the tables were

@@ -140,6 +140,7 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
   double* v = p.v();
   double* u = s.records[j].word + W_VL;
   const double total[3] = { v[0] + u[0], v[1] + u[1], v[2] + u[2] };
+  const double v2 = Norm2(v);
   CoulombDeflect(v,
                  u,
                  s.flags.coulombDensity,
@@ -155,9 +156,14 @@ void ElectronElectronEvent(EventContext& c, ParticleState& p)
   // swarm and the partners' recorded states, which are taken at the ends of their steps and
   // so are not distributed in time as the swarm is. Each collision turns two particles, so
   // the channel runs at half the electron-electron frequency (ElectronElectronChannel).
+  // Each particle books the energy it gave in its own balance: the exchange moves energy
+  // between particles, and a particle's power residue must not count it as a loss or gain.
+  c.A[A_EE_EXCHANGE] += v2 - Norm2(v);
   if (j != c.particle) {
+    const double u2 = Norm2(u);
     for (int a = 0; a < 3; ++a)
       u[a] = total[a] - v[a];
+    s.records[j].Tallies()[A_EE_EXCHANGE] += u2 - Norm2(u);
   }
 }
 
@@ -267,8 +273,15 @@ void UpdateGrowthAfterStep(EngineState& s, const StepSums& sums)
   s.netGrowthRate = std::isfinite(nuNet) ? nuNet : 0.0;
   double alpha = 0.0;
   if (f.growthMode == GROWTH_SPATIAL) {
-    alpha = S[A_NET_GROWTH] / std::max(DriftDirection(f) * S[A_DRIFT_L],
-                                       std::sqrt(double(f.particleCount) * sums.driftSquares));
+    // Net growth per unit of downstream displacement. Until the mean displacement exceeds its
+    // standard error, sqrt(Np sum A4^2) stands in for the displacement: it keeps alpha small
+    // while the drift is still noise. Taken beyond that, it would bias alpha low by the
+    // spread of the particles' displacements (it is never below |S4|).
+    const double np = double(f.particleCount);
+    const double drift = DriftDirection(f) * S[A_DRIFT_L];
+    const bool driftSignificant =
+      drift > 0.0 && drift * drift * (1.0 + 1.0 / np) > sums.driftSquares;
+    alpha = S[A_NET_GROWTH] / (driftSignificant ? drift : std::sqrt(np * sums.driftSquares));
     if (!std::isfinite(alpha))
       alpha = 0.0;
     s.spatialGrowthCoefficient = alpha;

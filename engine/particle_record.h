@@ -51,8 +51,8 @@ constexpr int TallyCount(int processCount, int speciesCount)
 constexpr int MAX_TALLY_COUNT = TallyCount(tables::MAX_PROCESSES, tables::MAX_SPECIES);
 static_assert(MAX_TALLY_COUNT == 2086);
 //! Derived per-particle values of the result statistics, stored after the tallies: derived
-//! value d (1..27) is "tally" M + d, i.e. word W_TALLY0 + M + d.
-constexpr int DERIVED_COUNT = 27;
+//! value d (1..28) is "tally" M + d, i.e. word W_TALLY0 + M + d.
+constexpr int DERIVED_COUNT = 28;
 static_assert(W_TALLY0 + MAX_TALLY_COUNT + DERIVED_COUNT <= RECORD_WORDS);
 
 //! Tally indices j (A_j). Several slots mean different things by configuration; every name
@@ -121,6 +121,9 @@ enum Tally : int
   PT_XT_XX = 40,
   PT_XT_T = 41,
   PT_XX_T = 42,
+  //! |v|^2 - |v'|^2 per electron-electron collision, booked on the particle and on its partner:
+  //! the energy a particle gives to the others, which its own balance must count
+  A_EE_EXCHANGE = 43,
   AC_COS_L = 44, //!< integral (or event sum) of v cos(phi)
   AC_COS_T = 45,
   AC_COS_X = 46,
@@ -140,7 +143,7 @@ constexpr int SpeciesTally(int np, int sp)
   return A_PROCESS0 + 2 * np + sp;
 }
 
-//! Derived values d = 1..27 (stored as "tally" M + d).
+//! Derived values d = 1..28 (stored as "tally" M + d).
 enum Derived : int
 {
   D_LL = 1,
@@ -163,15 +166,16 @@ enum Derived : int
   BULK_W_X,  //!< bulk drift terms
   ENERGY_U,  //!< A1 + A2 + A3
   POWER_P,   //!< 2 (aL A4 + aT A5)
-  RESIDUE_R, //!< p + A9 - A11 - A12
+  RESIDUE_R, //!< p + A9 - A11 - A12 - A43
   C_LL,
   C_TT,
   C_XX,
   C_LT,
   C_LX,
-  C_TX, //!< velocity covariances
+  C_TX,         //!< velocity covariances
+  C_TRANSVERSE, //!< (C_TT + C_XX) / 2: the transverse temperature without a magnetic field
 };
-static_assert(C_TX == DERIVED_COUNT);
+static_assert(C_TRANSVERSE == DERIVED_COUNT);
 //! Slots reused without a magnetic field under highOrderSums.
 constexpr int THIRD_ORDER_FLUX = D_LT;       //!< t_F
 constexpr int ENERGY_DIFFUSION = D_TL;       //!< e_L
@@ -227,6 +231,7 @@ struct StepState
   double stepSpan;             //!< [s] time each particle advances per step
   int unreliableErrorBars;     //!< 0/1
   double lastEventWeight;      //!< [s] weight w of the latest sampled gas event
+  std::int32_t decayCount;     //!< decays of early statistics since the run began
 };
 
 } // namespace zolt::engine

@@ -13,7 +13,6 @@ namespace {
 
 constexpr double TENTH_F = double(0.1f);        // time-quantum band, lower edge
 constexpr double THREE_TENTHS_F = double(0.3f); // upper edge
-constexpr double DECAY_FACTOR_F = double(0.8f);
 constexpr double DECAY_INTERVAL_F = double(0.2f); // relaxation times between decays
 constexpr double DECAY_WINDOW = 10.0;             // decays only in the first 10 tau
 constexpr double TAU_STEPS_CAP = 10000.0;
@@ -274,6 +273,7 @@ void UpdateAfterStep(StepState& st,
 
   if (st.relaxationCount < DECAY_WINDOW && st.decayClock > DECAY_INTERVAL_F) {
     st.decayClock = 0.0;
+    st.decayCount += 1;
     for (int n = 1; n <= recordCount; ++n) {
       double* A = records[n].Tallies();
       for (int j = 0; j <= c.tallyCount; ++j)

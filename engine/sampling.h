@@ -104,6 +104,10 @@ constexpr int STEP_SUMS_LOW_LAST = 12;
 constexpr int STEP_SUMS_COS_FIRST = 44;
 constexpr int STEP_SUMS_COS_LAST = 46;
 
+//! Factor of every tally and fine histogram bin at a decay of early statistics (0.8 in single
+//! precision).
+constexpr double DECAY_FACTOR_F = double(0.8f);
+
 // ---- Set-up and resets -------------------------------------------------------------------
 
 //! Derives the growth lists of c from its other fields; the frame calls it after filling
@@ -133,7 +137,7 @@ void EndParticleStep(ParticleRecord& record, const double* scratch, int tallyCou
 //! The last tally below A60 that events, flights and population changes can reach under c.
 inline int FixedTallyLast(const SamplingConfig& c)
 {
-  return c.acField || c.magneticField ? B_VT_VX : PT_XX_T;
+  return c.acField || c.magneticField ? B_VT_VX : A_EE_EXCHANGE;
 }
 
 //! The end of a particle's step for a scratch kept at 0 between steps: adds the tallies up to

@@ -199,6 +199,14 @@ StepLoopCounters RunSteps(EngineState& s,
   // single draws would have left it when the steps end.
   StartUniformBlocks(rng, tab.generator, tab.uniforms);
 
+  // With electron-electron collisions the particles are not independent: batches of steps
+  // give the errors of the energy-like results.
+  const bool batchMeans = s.conditions.ionizationDegree > 0.0;
+  if (!batchMeans)
+    s.batches.running = false;
+  else if (!s.batches.running)
+    StartBatches(s.batches, s.records, np, M, s.step.decayCount);
+
   int particleStepsUnclocked = 0;
   for (int step = 0; step < s.stepsPerChunk; ++step) {
     k.tau = s.step.relaxationTime;
@@ -250,6 +258,8 @@ StepLoopCounters RunSteps(EngineState& s,
       s.step, cfg, sums, advancedSum, s.netGrowthRate, s.records, f.recordCount, s.histograms);
     if (s.conditions.ionizationDegree > 0.0)
       UpdateElectronElectronAfterStep(s, sums);
+    if (batchMeans)
+      EndBatchStep(s.batches, s.records, np, s.step.decayCount);
 
     particleStepsUnclocked += np;
     const bool readClock = particleStepsUnclocked >= CLOCK_READING_PARTICLE_STEPS;

@@ -80,7 +80,21 @@ double BeamPowerTerm(const double* A, const ResultConfig& c)
   return made * InjectionEnergy(c) * (2.0 * E_CHARGE / c.particleMass);
 }
 
-// Derived values of one particle, written into its record after the tallies.
+void SetZero(TransportResults& r, int q)
+{
+  r.value[q] = 0.0;
+  r.error[q] = 0.0;
+}
+
+// q := (q + other) / 2 with the errors combined in quadrature.
+void Average(TransportResults& r, int q, int other)
+{
+  r.value[q] = (r.value[q] + r.value[other]) / 2.0;
+  r.error[q] = std::sqrt(r.error[q] * r.error[q] + r.error[other] * r.error[other]) / 2.0;
+}
+
+} // namespace
+
 void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallyStatistics& s)
 {
   double* D = A + M; // D[d] is derived value d
@@ -148,15 +162,19 @@ void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallySt
     }
   }
   if (c.growthMode == 2) {
-    // Spatial growth: transverse flux diffusion from the bulk one.
-    const double z = FL * A0 / D[BULK_W_L];
-    D[D_TT] = (z / 2.0) * (D[BULK_TT] + D[BULK_XX]);
+    // Spatial growth: transverse flux diffusion from the bulk one. A particle without a bulk
+    // drift (no window sum yet) contributes nothing, as to every bulk term.
+    D[D_TT] = 0.0;
+    if (D[BULK_W_L] != 0.0) {
+      const double z = FL * A0 / D[BULK_W_L];
+      D[D_TT] = (z / 2.0) * (D[BULK_TT] + D[BULK_XX]);
+    }
     D[D_XX] = 0.0;
   }
 
   D[ENERGY_U] = A[1] + A[2] + A[3];
   D[POWER_P] = c.beamMode ? BeamPowerTerm(A, c) : 2.0 * (c.aL * A[4] + c.aT * A[5]);
-  D[RESIDUE_R] = D[POWER_P] + A[9] - A[11] - A[12];
+  D[RESIDUE_R] = D[POWER_P] + A[9] - A[11] - A[12] - A[A_EE_EXCHANGE];
 
   if (c.acField) {
     D[C_LL] = A[1];
@@ -177,22 +195,10 @@ void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallySt
       D[C_TX] = A[53] - A[5] * A[6] / A0;
     }
   }
+  // A particle's T and X velocities spread alike: the mean of the two is one value per
+  // particle, whose error counts their correlation.
+  D[C_TRANSVERSE] = (D[C_TT] + D[C_XX]) / 2.0;
 }
-
-void SetZero(TransportResults& r, int q)
-{
-  r.value[q] = 0.0;
-  r.error[q] = 0.0;
-}
-
-// q := (q + other) / 2 with the errors combined in quadrature.
-void Average(TransportResults& r, int q, int other)
-{
-  r.value[q] = (r.value[q] + r.value[other]) / 2.0;
-  r.error[q] = std::sqrt(r.error[q] * r.error[q] + r.error[other] * r.error[other]) / 2.0;
-}
-
-} // namespace
 
 void ComputeTallyStatistics(ParticleRecord* records, const ResultConfig& c, TallyStatistics& s)
 {
@@ -322,7 +328,10 @@ void ComputeResultQuantities(const TallyStatistics& s,
     for (int q : { 8, 10, 12, 15, 18, 23, 24, 27, 28, 32, 34 })
       SetZero(r, q);
   if (!B) {
-    Average(r, 6, 7);
+    // The transverse temperature is the mean of the T and X ones; its error is that of the
+    // particles' own means of the two, which go together.
+    r.value[6] = (r.value[6] + r.value[7]) / 2.0;
+    r.error[6] = m * s.DerivedError(C_TRANSVERSE) / E_CHARGE;
     for (int q : { 7, 8, 9, 10 })
       SetZero(r, q);
   }
@@ -354,17 +363,9 @@ void ComputeResultQuantities(const TallyStatistics& s,
   r.error[58] = s.S(8) / N;
 
   // Growth feedback for the next chunk; a run without sampled time yet feeds back no growth
-  // rather than a NaN that would enter every flight. A reversed field mirrors L, so that the
-  // run is the mirror image of the one in the forward field.
+  // rather than a NaN that would enter every flight.
   const double T7 = s.T(7);
   r.netGrowthRate = std::isfinite(T7) ? T7 : 0.0;
-  r.spatialGrowthCoefficient = 0.0;
-  const double driftL = c.reversedField ? -s.T(4) : s.T(4);
-  if (!c.acField && T7 != 0.0 && driftL > s.S(4)) {
-    const double alpha = T7 / driftL;
-    if (std::isfinite(alpha))
-      r.spatialGrowthCoefficient = alpha;
-  }
 
   // Frequencies and momentum transfer.
   const int np = c.processCount;
@@ -404,6 +405,14 @@ void ComputeResultQuantities(const TallyStatistics& s,
   const double drive = c.aL * T4 + c.aT * T5;
   r.value[42] = (drive / V2) / N;
   r.error[42] = (S4 * std::abs(c.aL) + s.S(5) * std::abs(c.aT)) * r.value[42] / drive;
+
+  // A beam has no field and no drift: no quantity that takes a field's power, its drift or its
+  // diffusion along it (the mobilities, the momentum-transfer frequency, the energy mobility and
+  // diffusion and the Townsend coefficients) has a value. Computed, they would be noise over
+  // noise, 0 / 0, or quotients by the injection energy taken for E/N.
+  if (c.beamMode)
+    for (int q : { 11, 12, 13, 14, 15, 16, 17, 18, 19, 37, 38, 39, 42, 45, 46 })
+      SetZero(r, q);
 }
 
 void ComputeRateCoefficients(const TallyStatistics& s, const ResultConfig& c, TransportResults& r)

@@ -7,8 +7,8 @@
 //   ComputeTallyStatistics(records, config, stats)       drift estimates, derived values
 //   ComputeResultQuantities(stats, config, step, results) quantities 1-39, 41-46, 52-56, 58
 //   ComputeRateCoefficients(stats, config, results)      rates, losses, power balance 47-51
-// The frame then copies results.netGrowthRate and results.spatialGrowthCoefficient into its
-// growth state for the first step of the next chunk.
+// The frame then copies results.netGrowthRate into its growth state for the first step of the
+// next chunk.
 //
 // Zero denominators (no sampled time, a spatial-growth particle without a window sum, a zero
 // T36, power or E/N, no gas event yet) are not guarded: the quantity becomes infinite or NaN
@@ -36,7 +36,6 @@ struct ResultConfig
   bool highOrderSums;
   bool superelastics;
   bool beamMode;
-  bool reversedField;                      //!< a negative E/N (EngineFlags)
   int growthMode;                          //!< GrowthMode: 0 none, 1 temporal, 2 spatial
   int beamProcess;                         //!< highest BEAM process (beam mode)
   double chargeSign;                       //!< -1 or +1
@@ -84,20 +83,23 @@ struct TransportResults
   double inverseRateError[tables::MAX_PROCESSES + 1];
   double energyLoss[tables::MAX_SPECIES + 1]; //!< [species] [eV m3/s]
   double energyLossError[tables::MAX_SPECIES + 1];
-  double powerResidue;             //!< R (fraction, not %)
-  double powerResidueError;        //!< S(R)
-  double superelasticGain;         //!< [eV m3/s]
-  double netGrowthRate;            //!< [1/s] for the next chunk (finite)
-  double spatialGrowthCoefficient; //!< [1/m] for the next chunk (finite)
+  double powerResidue;      //!< R (fraction, not %)
+  double powerResidueError; //!< S(R)
+  double superelasticGain;  //!< [eV m3/s]
+  double netGrowthRate;     //!< [1/s] for the next chunk (finite)
 };
 
 // ---- Functions ---------------------------------------------------------------------------
+
+//! Derived values of one particle from its tallies A0..AM, written after them (A[M + d] is
+//! derived value d); F, Q and W are the ensemble's drift estimates in s.
+void ComputeDerivedValues(double* A, int M, const ResultConfig& c, const TallyStatistics& s);
 
 //! Drift estimates, the derived values of records 1..Np (written after their tallies) and
 //! the statistics of every tally and derived value.
 void ComputeTallyStatistics(ParticleRecord* records, const ResultConfig& c, TallyStatistics& s);
 
-//! Quantities 1-39, 41-46, 52-56 and 58 with their errors, and the growth feedback.
+//! Quantities 1-39, 41-46, 52-56 and 58 with their errors, and the net growth rate fed back.
 void ComputeResultQuantities(const TallyStatistics& s,
                              const ResultConfig& c,
                              const StepState& step,

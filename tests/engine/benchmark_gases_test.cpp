@@ -293,7 +293,8 @@ TEST(BenchmarkGasTest, LucasSaeleeIonisationSpatialGrowth)
   tables::RunConditions c = BenchmarkConditions();
   c.electricFieldN = 10.0;
   c.growthModel = 2;
-  const RunResults r = Simulate(c, 6);
+  // A warm-up chunk: the growth coefficient builds up from 0 with the swarm's first drift.
+  const RunResults r = Simulate(c, 6, 1);
   EXPECT_EQ(r.status, 0);
   // The steady-state Townsend coefficient from the published bulk values (MultiBolt):
   // alpha = (W_b - sqrt(W_b^2 - 4 D_L nu_eff)) / (2 D_L), at the engine's density.

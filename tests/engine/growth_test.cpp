@@ -266,26 +266,39 @@ TEST_F(ChannelTest, PerStepGrowthQuantities)
   EXPECT_EQ(s->netGrowthRate, 0.0);
   EXPECT_EQ(s->growthChannelFrequency, 0.0);
 
+  // Spatial growth: alpha = S7 over the downstream displacement S4 once the drift exceeds its
+  // standard error, however widely the particles' displacements spread; before that over
+  // sqrt(Np sum A4^2). 400 particles.
   Prepare(2);
-  sums.S[A_WEIGHT] = 1e-6;
-  sums.S[A_NET_GROWTH] = 3.0;
-  sums.S[A_DRIFT_L] = -0.02; // electrons: chargeSign x S4 = 0.02
-  sums.driftSquares = 1e-8;  // sqrt(400 x 1e-8) = 0.002
-  UpdateGrowthAfterStep(*s, sums);
-  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
-  EXPECT_DOUBLE_EQ(s->growthChannelFrequency, 150.0 * s->largestLongitudinalSpeed);
-  // A reversed field: electrons drift towards +L, which is then downstream.
-  s->flags.reversedField = true;
-  sums.S[A_DRIFT_L] = 0.02;
-  UpdateGrowthAfterStep(*s, sums);
-  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 150.0);
-  sums.S[A_DRIFT_L] = -0.02; // upstream: the spread bounds the denominator
-  UpdateGrowthAfterStep(*s, sums);
-  EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, 1500.0);
+  struct Case
+  {
+    const char* name;
+    bool reversed;
+    double S4, sumA4Squared, alpha;
+  };
+  // Mean displacement 5e-5 m: relative spread 1 (sum A4^2 = 2 S4^2 / Np) is a drift of 20
+  // standard errors; relative spread 30 is just below one.
+  const Case cases[] = {
+    { "drift of 20 SE towards -L", false, -0.02, 2e-6, 3.0 / 0.02 },
+    { "reversed field, drift towards +L", true, 0.02, 2e-6, 3.0 / 0.02 },
+    { "upstream drift", true, -0.02, 2e-6, 3.0 / std::sqrt(400 * 2e-6) },
+    { "drift within its error", false, -0.02, 901e-6, 3.0 / std::sqrt(400 * 901e-6) },
+  };
+  for (const Case& k : cases) {
+    s->flags.reversedField = k.reversed;
+    sums.S[A_WEIGHT] = 1e-6;
+    sums.S[A_NET_GROWTH] = 3.0;
+    sums.S[A_DRIFT_L] = k.S4;
+    sums.driftSquares = k.sumA4Squared;
+    UpdateGrowthAfterStep(*s, sums);
+    EXPECT_DOUBLE_EQ(s->spatialGrowthCoefficient, k.alpha) << k.name;
+    EXPECT_DOUBLE_EQ(s->growthChannelFrequency, k.alpha * s->largestLongitudinalSpeed) << k.name;
+  }
 }
 
 // An electron-electron collision turns the particle and its partner about their centre of
-// mass: the pair keeps its momentum and its energy, and no other particle changes.
+// mass: the pair keeps its momentum and its energy, and no other particle changes. Each of the
+// two books the energy it gave in its own exchange tally.
 TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
 {
   Prepare(3);
@@ -306,8 +319,12 @@ TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
     p.word[W_VT] = 1e5;
     p.word[W_VX] = -2e5;
     double before[MAX_RECORDS + 1][3];
-    for (int n = 1; n <= np; ++n)
+    double exchangeBefore[MAX_RECORDS + 1];
+    for (int n = 1; n <= np; ++n) {
       std::copy(s->records[n].word + W_VL, s->records[n].word + W_VL + 3, before[n]);
+      exchangeBefore[n] = s->records[n].Tallies()[A_EE_EXCHANGE];
+    }
+    const double ownExchangeBefore = c.A[A_EE_EXCHANGE];
     ElectronElectronEvent(c, p);
     int partner = 0;
     for (int n = 1; n <= np; ++n) {
@@ -326,6 +343,12 @@ TEST_F(ChannelTest, ElectronElectronCollisionTurnsBothPartners)
     for (int a = 0; a < 3; ++a)
       EXPECT_NEAR(v[a] + u[a], v0[a] + u0[a], 1e-9) << a;
     EXPECT_NE(v[0], v0[0]);
+    const double given = Norm2(v0) - Norm2(v);
+    EXPECT_NE(given, 0.0);
+    EXPECT_NEAR(c.A[A_EE_EXCHANGE] - ownExchangeBefore, given, 1e-12 * energy);
+    EXPECT_NEAR(s->records[partner].Tallies()[A_EE_EXCHANGE] - exchangeBefore[partner],
+                -given,
+                1e-12 * energy);
   }
 }
 
@@ -349,8 +372,8 @@ TEST(ElectronElectronBalanceTest, PowerResidueStaysZero)
     const double residue = tables::resultTable[1][tables::RQ_POWER_RESIDUE];
     const double error = tables::resultTable[1][tables::RQ_POWER_RESIDUE + tables::ERROR_OFFSET];
     EXPECT_GT(error, 0.0) << scattering;
-    EXPECT_LT(std::abs(residue), 3.0 * error) << "scattering " << scattering << ": " << residue
-                                              << " +- " << error << " %";
+    EXPECT_LT(std::abs(residue), 3.0 * error)
+      << "scattering " << scattering << ": " << residue << " +- " << error << " %";
   }
 }
 
@@ -440,6 +463,29 @@ TEST(SpatialGrowthTest, AReversedFieldOnlyMirrorsTheDrift)
     EXPECT_GT(r.residueError, 0.0);
     EXPECT_LT(std::abs(r.residue), 3.0 * r.residueError)
       << r.residue << " +- " << r.residueError << " %";
+  }
+}
+
+// The spatial growth coefficient that the last step of a chunk computed is the one the next
+// chunk starts with, in either field direction, so that a chunk end changes nothing.
+TEST(SpatialGrowthTest, TheCoefficientCarriesAcrossChunkEnds)
+{
+  ClearGas();
+  AddSpecies("M");
+  AddProcess(tables::KIND_ELASTIC, 1, { { 0, 5e-20 }, { 1e4, 5e-20 } }, 0.0, 1e-3);
+  AddProcess(tables::KIND_IONIZATION,
+             1,
+             { { 0, 0 }, { 15.6, 0 }, { 100, 8.44e-20 }, { 1e4, 8.44e-20 } },
+             15.6);
+  for (const double field : { 500.0, -500.0 }) {
+    tables::RunConditions c = test::PlainConditions();
+    c.electricFieldN = field;
+    c.growthModel = 2;
+    EngineState& s = test::SimulateRun(c, 2, 11, 13);
+    const StepSums sums = SumStepTallies(s.records, s.samplingConfig);
+    const double alpha = sums.S[A_NET_GROWTH] / (DriftDirection(s.flags) * sums.S[A_DRIFT_L]);
+    EXPECT_GT(alpha, 0.0) << field;
+    EXPECT_NEAR(s.spatialGrowthCoefficient, alpha, 1e-12 * alpha) << field << " Td";
   }
 }
 

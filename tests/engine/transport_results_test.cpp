@@ -125,6 +125,31 @@ struct RuleCase
   std::set<int> nonZero; // quantities that stay
 };
 
+// Without a magnetic field the transverse temperature is the mean of the T and X ones, and its
+// error that of the particles' own means of the two: where each particle's T and X spreads are
+// alike, the two errors are not independent and the mean's error is that of either.
+TEST_F(ResultsFixture, TransverseTemperatureErrorCountsTheCorrelationOfTAndX)
+{
+  const double vt2[] = { 0, 1e10, 3e10, 2e10, 5e10 };
+  for (int n = 1; n <= 4; ++n) {
+    A(n)[A_WEIGHT] = 1.0;
+    A(n)[A_VT2] = vt2[n];
+    A(n)[A_VX2] = vt2[n];
+  }
+  Compute();
+  const double mean = MASS * 2.75e10 / E;
+  // Spread of the particles' T (and X) means: ((1 + 9 + 4 + 25) / 4 - 2.75^2) e20, over 4.
+  const double error = MASS * std::sqrt((39.0 / 4 - 2.75 * 2.75) / 4) * 1e10 / E;
+  EXPECT_DOUBLE_EQ(r->value[6], mean);
+  EXPECT_NEAR(r->error[6], error, 1e-12 * error);
+  // X opposite to T: the mean is the same for every particle, so it has no spread.
+  for (int n = 1; n <= 4; ++n)
+    A(n)[A_VX2] = 6e10 - vt2[n];
+  Compute();
+  EXPECT_DOUBLE_EQ(r->value[6], MASS * 3e10 / E);
+  EXPECT_LT(r->error[6], 1e-9 * r->value[6]);
+}
+
 TEST_F(ResultsFixture, RulesByConfiguration)
 {
   const std::vector<RuleCase> cases = {
@@ -244,25 +269,8 @@ TEST_F(ResultsFixture, TownsendCoefficientsNeedADriftAboveItsError)
   EXPECT_DOUBLE_EQ(r->value[45], 0.75 * 2e9 / 1e5 / N);
   EXPECT_DOUBLE_EQ(r->value[46], 0.25 * 4e8 / 1e5 / N);
   EXPECT_DOUBLE_EQ(r->value[42], -1.76e15 / -1e5 / N); // aL T4 / T4^2
-  // Growth feedback: the net rate, but no spatial coefficient for a drift towards -L.
+  // Growth feedback: the net rate.
   EXPECT_DOUBLE_EQ(r->netGrowthRate, 1e3);
-  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
-
-  // Drifting towards +L the spatial coefficient is T7 / T4.
-  for (int n = 1; n <= 4; ++n)
-    A(n)[A_DRIFT_L] = 1e5 * n;
-  Compute();
-  EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
-  // A reversed field mirrors L: the drift towards +L is then the forward field's drift
-  // towards -L (no coefficient), and one towards -L gives T7 / -T4.
-  c.reversedField = true;
-  Compute();
-  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
-  for (int n = 1; n <= 4; ++n)
-    A(n)[A_DRIFT_L] = -1e5 * n;
-  Compute();
-  EXPECT_DOUBLE_EQ(r->spatialGrowthCoefficient, 1e3 / 1e5);
-  c.reversedField = false;
 
   // Drifts -1e5 and +3e5 over equal times: T4 = 1e5 with an error of 1.4e5, so no Townsend
   // coefficients.
@@ -400,7 +408,7 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
   c.beamMode = true;
   c.beamProcess = 5;
   c.aL = 0.0;
-  c.electricFieldN = 500.0; // injection energy [eV]
+  c.electricFieldN = 500.0;       // injection energy [eV]
   c.growthMode = GROWTH_TEMPORAL; // ionization secondaries take the place of removed particles
   for (int n = 1; n <= 4; ++n) {
     A(n)[A_WEIGHT] = 1.0;
@@ -438,6 +446,21 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
   EXPECT_NEAR((r->rate[5] - ionization) * 500.0, losses, 1e-12 * losses);
   EXPECT_DOUBLE_EQ(r->rateError[5], stats->S(A_PROCESS0 + 5) / N);
 
+  // No field: a drift of noise (here above its error) gives no mobility and no Townsend
+  // coefficient, and the quantities of a field's power and of diffusion along it (no window
+  // sums: T36 = 0) are 0.
+  c.highOrderSums = true;
+  for (int n = 1; n <= 4; ++n)
+    A(n)[A_DRIFT_L] = 1e-3 * n;
+  Compute();
+  ASSERT_GT(std::abs(stats->T(4)), stats->S(4));
+  ASSERT_GT(r->value[43], 0.0);
+  for (int q : { 11, 12, 13, 14, 15, 16, 17, 18, 19, 37, 38, 39, 42, 45, 46 }) {
+    EXPECT_EQ(r->value[q], 0.0) << q;
+    EXPECT_EQ(r->error[q], 0.0) << q;
+  }
+  c.highOrderSums = false;
+
   // Without a growth model ionization makes no secondaries: every removal is re-injected.
   c.growthMode = GROWTH_NONE;
   Compute();
@@ -458,13 +481,23 @@ TEST_F(ResultsFixture, BeamModeBalancesThePowerThroughTheBeamRate)
 
 TEST_F(ResultsFixture, ZeroDenominatorsGiveNonFiniteValuesButFiniteFeedback)
 {
-  // Spatial growth with a particle that has no window sum yet: its bulk terms are 0, so its
-  // transverse flux term divides by zero.
+  // Spatial growth with a particle that has no window sum yet (or no net window displacement):
+  // its bulk terms are 0, and so is its transverse flux term, which would divide by its bulk
+  // drift.
   FillGeneric();
   c.growthMode = 2;
-  A(2)[PT_T] = 0.0;
-  Compute();
-  EXPECT_FALSE(std::isfinite(r->value[21]));
+  for (const int cleared : { int(PT_T), int(PT_XL) }) {
+    SCOPED_TRACE(cleared);
+    FillGeneric();
+    A(2)[cleared] = 0.0;
+    Compute();
+    EXPECT_EQ(A(2)[M + D_TT], 0.0);
+    double sum = 0.0;
+    for (int n : { 1, 3, 4 })
+      sum += A(n)[M + D_TT];
+    EXPECT_TRUE(std::isfinite(r->value[21]));
+    EXPECT_DOUBLE_EQ(r->value[21], N * sum / stats->weightSum);
+  }
   EXPECT_TRUE(std::isfinite(r->netGrowthRate));
 
   // No sampled time at all (statistics reset, no step yet): everything undefined, but the
@@ -477,7 +510,6 @@ TEST_F(ResultsFixture, ZeroDenominatorsGiveNonFiniteValuesButFiniteFeedback)
   EXPECT_FALSE(std::isfinite(r->value[56]));
   EXPECT_TRUE(std::isnan(r->powerResidue));
   EXPECT_EQ(r->netGrowthRate, 0.0);
-  EXPECT_EQ(r->spatialGrowthCoefficient, 0.0);
 }
 
 } // namespace
