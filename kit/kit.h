@@ -4,9 +4,9 @@
 //! Every operation reads and writes the kit model (kit/kit_model.h). With a QApplication and
 //! no script the Qt view (kit/qt/qt_view.h) shows the model as widgets and turns the user's
 //! actions into kit events; in the headless scripted mode (kit/script/kit_script.h) a test
-//! script answers every wait. Texts are 8-bit (Latin-1), like the program's fixed-length texts; file
-//! names (file fields of the descriptions, WSelectFile, WindowFileTitle) are the bytes of the
-//! file system's encoding, passed as they are.
+//! script answers every wait. Texts are 8-bit (Latin-1), like the program's fixed-length
+//! texts; file names (file fields of the descriptions, WSelectFile, WindowFileTitle) are the
+//! bytes of the file system's encoding, passed as they are.
 #ifndef ZOLT_KIT_KIT_H
 #define ZOLT_KIT_KIT_H
 
