@@ -525,14 +525,7 @@ protected:
     return WriteOutputFile(&reason_);
   }
   //! Names in the folder (the file and any left-over new file).
-  std::vector<std::string> Names() const
-  {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_ / ""))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return folder_.Names(); }
 
   //! Runs `save` in a child process, and there, when `unprivileged` and the test runs as the
   //! super-user (whom file permissions do not bind), as the user nobody. With a `size_limit`,

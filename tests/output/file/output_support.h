@@ -38,6 +38,8 @@ public:
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
+  //! The names in the folder, sorted.
+  std::vector<std::string> Names() const;
 
 private:
   std::filesystem::path dir_;

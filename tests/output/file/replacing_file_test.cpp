@@ -151,14 +151,7 @@ protected:
     reason_ = file.Error();
     return saved;
   }
-  std::vector<std::string> Names() const
-  {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_ / ""))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return folder_.Names(); }
 
   ScratchFolder folder_;
   std::string reason_;
