@@ -20,13 +20,9 @@
 namespace zolt::engine {
 namespace {
 
-// Under the sanitizers every event costs many times more: the runs are shortened, and their
-// larger standard errors widen the bounds with them.
-#ifdef ZOLT_SANITIZED_BUILD
-constexpr double WORK_SCALE = 0.25;
-#else
-constexpr double WORK_SCALE = 1.0;
-#endif
+// Under the sanitizers the runs are shortened (test::WORK_SCALE), and their larger standard
+// errors widen the bounds with them.
+using test::WORK_SCALE;
 
 constexpr double STANDARD_ERRORS = 4.0;
 

@@ -19,12 +19,7 @@
 namespace zolt::engine {
 namespace {
 
-// Under the sanitizers every event costs many times more: the runs are shortened.
-#ifdef ZOLT_SANITIZED_BUILD
-constexpr double WORK_SCALE = 0.25;
-#else
-constexpr double WORK_SCALE = 1.0;
-#endif
+using test::WORK_SCALE;
 
 const std::string SHAPES = std::string(ZOLT_TEST_DATA_DIR) + "/shapes_model.txt";
 

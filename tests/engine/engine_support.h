@@ -12,6 +12,14 @@
 
 namespace zolt::engine::test {
 
+//! Share of their work that whole-run tests do: under the sanitizers every event costs many
+//! times more, and the runs are shortened.
+#ifdef ZOLT_SANITIZED_BUILD
+constexpr double WORK_SCALE = 0.25;
+#else
+constexpr double WORK_SCALE = 1.0;
+#endif
+
 using Table = std::vector<std::pair<double, double>>; //!< (energy eV, cross section m2)
 
 //! Empties the collision and species tables; the particle becomes the electron.
