@@ -122,9 +122,14 @@ std::string CheckInvariants()
         return where + "negative cross section at point " + std::to_string(m);
       if (m > 1 && !(c.tableEnergy[m] >= c.tableEnergy[m - 1]))
         return where + "energy decreases at point " + std::to_string(m);
-      // Nothing below a positive threshold: no point, and no line to the next point.
-      if (T > 0 && c.tableEnergy[m] <= T && c.tableCrossSection[m] != 0)
+      // Nothing below a positive threshold: no point, and no line to the next point. A value
+      // at the threshold is a step there, from a zero point at the same energy.
+      if (T > 0 && c.tableEnergy[m] < T && c.tableCrossSection[m] != 0)
         return where + "cross section below the threshold at point " + std::to_string(m);
+      if (T > 0 && c.tableEnergy[m] == T && c.tableCrossSection[m] != 0 &&
+          !(m > 1 && c.tableEnergy[m - 1] == T && c.tableCrossSection[m - 1] == 0))
+        return where + "cross section at the threshold without a step at point " +
+               std::to_string(m);
       if (T > 0 && c.tableEnergy[m] < T && m < n && c.tableEnergy[m + 1] > T &&
           c.tableCrossSection[m + 1] > 0)
         return where + "cross section rising below the threshold after point " + std::to_string(m);
