@@ -117,6 +117,7 @@ std::string CheckInvariants()
     if (!(c.tableEnergy[n] >= 10000.0))
       return where + "table ends below 10000 eV";
     const double T = c.thresholdEnergy;
+    bool zeroAtThreshold = false; // the zero point a step at the threshold rises from
     for (int m = 1; m <= n; ++m) {
       if (!(c.tableCrossSection[m] >= 0))
         return where + "negative cross section at point " + std::to_string(m);
@@ -126,8 +127,9 @@ std::string CheckInvariants()
       // at the threshold is a step there, from a zero point at the same energy.
       if (T > 0 && c.tableEnergy[m] < T && c.tableCrossSection[m] != 0)
         return where + "cross section below the threshold at point " + std::to_string(m);
-      if (T > 0 && c.tableEnergy[m] == T && c.tableCrossSection[m] != 0 &&
-          !(m > 1 && c.tableEnergy[m - 1] == T && c.tableCrossSection[m - 1] == 0))
+      if (T > 0 && c.tableEnergy[m] == T && c.tableCrossSection[m] == 0)
+        zeroAtThreshold = true;
+      if (T > 0 && c.tableEnergy[m] == T && c.tableCrossSection[m] != 0 && !zeroAtThreshold)
         return where + "cross section at the threshold without a step at point " +
                std::to_string(m);
       if (T > 0 && c.tableEnergy[m] < T && m < n && c.tableEnergy[m + 1] > T &&
