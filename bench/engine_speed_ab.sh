@@ -15,6 +15,8 @@
 #     --chunks N          chunks per run (default 6; the first, with the set-up, is not timed)
 #     --en "10 100 1000"  the E/N values [Td]
 #     --cores A,B         the cores of the baseline and of this tree (default the last two)
+#     --ignore REGEX      printed lines left out of the comparison (results changed on purpose
+#                         since the baseline, e.g. '^Temperature - T ')
 #
 # The builds go to build/ab-release[32] (this tree) and to a temporary folder (the baseline,
 # from `git archive`, removed at the end); both use CMAKE_BUILD_PARALLEL_LEVEL jobs (else 4).
@@ -28,6 +30,7 @@ rounds=5
 chunks=6
 fields="10 100 1000"
 cores=""
+ignore='^$'
 while (($#)); do
   case $1 in
     --base) base=$2; shift 2 ;;
@@ -38,6 +41,7 @@ while (($#)); do
     --chunks) chunks=$2; shift 2 ;;
     --en) fields=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
+    --ignore) ignore=$2; shift 2 ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d' >&2; exit 2 ;;
   esac
 done
@@ -108,9 +112,10 @@ for ((r = 1; r <= rounds; r++)); do
     fi
     bestA[$en]=$(best "${bestA[$en]:-}" "$(steady "$work/a")")
     bestB[$en]=$(best "${bestB[$en]:-}" "$(steady "$work/b")")
-    if ! cmp -s <(grep -Ev "$timings|$extra" "$work/a") <(grep -Ev "$timings|$extra" "$work/b"); then
+    compared() { grep -Ev "$timings|$extra|$ignore" "$1"; }
+    if ! cmp -s <(compared "$work/a") <(compared "$work/b"); then
       echo "DIFFERENT RESULTS at $en Td (round $r):"
-      diff <(grep -Ev "$timings|$extra" "$work/a") <(grep -Ev "$timings|$extra" "$work/b") | head -6
+      diff <(compared "$work/a") <(compared "$work/b") | head -6 || true
       same=0
     fi
   done
@@ -124,7 +129,7 @@ for en in $fields; do
     'BEGIN { printf "%8s %12.2f %12.2f %8.3f\n", e, a, b, b / a }'
 done
 if ((same)); then
-  echo "results: identical in every run"
+  echo "results: identical in every run$([[ $ignore != '^$' ]] && echo ", but for lines matching $ignore")"
 else
   echo "results: DIFFERENT (see above)"
   exit 1
