@@ -560,8 +560,9 @@ struct BoundCheck
 };
 
 //! The checks of pages 122 and 105 in page order: the beam injection energy, the size of an
-//! E/N series, the angular frequency, the gas temperature, the mole fractions, the minimum
-//! simulated time, the particle count and the relaxation time multiplier.
+//! E/N series, the angular frequency, the gas temperature, the ionization degree and (with e-e
+//! collisions) the plasma density, the mole fractions, the minimum simulated time, the particle
+//! count and the relaxation time multiplier.
 std::vector<BoundCheck> BoundChecks()
 {
   std::vector<BoundCheck> checks;
@@ -597,6 +598,17 @@ std::vector<BoundCheck> BoundChecks()
                      WDialogGetDouble(ID_TEMPERATURE),
                      *tables::ColumnBound(tables::COL_GAS_TEMPERATURE),
                      {} });
+  // The degree's field holds 0 while e-e collisions are off; the density counts only with them.
+  const double ionization_degree = WDialogGetDouble(ID_IONIZATION);
+  checks.push_back({ QuotedCaption(ID_IONIZATION_CAPTION),
+                     ionization_degree,
+                     *tables::ColumnBound(tables::COL_IONIZATION_DEGREE),
+                     {} });
+  if (ionization_degree > 0.0)
+    checks.push_back({ QuotedCaption(ID_DENSITY_CAPTION),
+                       WDialogGetDouble(ID_DENSITY),
+                       tables::PLASMA_DENSITY_BOUND,
+                       "with e-e collisions it gives the Debye length" });
   for (int s = 1; s <= tables::speciesCount; ++s)
     checks.push_back({ QuotedCaption(ID_MIXTURE_CAPTION) + ": the fraction of " +
                          tables::species[s].speciesName.Trimmed(),

@@ -106,6 +106,7 @@ constexpr struct
   { "particles", tables::COL_PARTICLE_COUNT, true },
   { "relaxation", tables::COL_RELAXATION_MULTIPLIER, false },
   { "min-time", tables::COL_MINIMUM_SIMULATED_TIME, false },
+  { "ionization-degree", tables::COL_IONIZATION_DEGREE, false },
 };
 
 //! "must be at least 0" or "must be above 0", as the run dialog says it.
@@ -148,6 +149,13 @@ void CheckOptions(std::map<std::string, std::string>& options)
     if (!bound.Admits(value))
       Usage(("--" + std::string(c.option) + " " + BoundText(bound)).c_str());
   }
+  // With e-e collisions (a degree above 0) the density must be one the run dialog takes.
+  if (options.count("ionization-degree") && options.count("electron-density") &&
+      !tables::PlasmaDensityUsable(std::atof(options["ionization-degree"].c_str()),
+                                   std::atof(options["electron-density"].c_str())))
+    Usage(("--electron-density " + BoundText(tables::PLASMA_DENSITY_BOUND) +
+           " with an --ionization-degree above 0")
+            .c_str());
   const tables::LowerBound fractionBound = *tables::ColumnBound(tables::MOLE_FRACTION_COLUMN + 1);
   for (const std::string& fraction :
        SplitList(options.count("fractions") ? options["fractions"] : ""))

@@ -44,6 +44,7 @@ constexpr std::optional<LowerBound> ColumnBound(int column)
     case COL_GAS_TEMPERATURE:
     case COL_EXCITATION_TEMPERATURE:
     case COL_MINIMUM_SIMULATED_TIME: // a negative one never lets the stopping criterion hold
+    case COL_IONIZATION_DEGREE:      // a negative one would leave out the e-e collisions
       return AT_LEAST_ZERO;
     case COL_PARTICLE_COUNT:
       return AT_LEAST_ONE;
@@ -54,6 +55,17 @@ constexpr std::optional<LowerBound> ColumnBound(int column)
         return AT_LEAST_ZERO;
       return std::nullopt;
   }
+}
+
+//! [m-3] The plasma density of a run with electron-electron collisions (an ionization degree
+//! above 0): it gives the Debye length, and without a positive one no e-e collision happens.
+constexpr LowerBound PLASMA_DENSITY_BOUND = ABOVE_ZERO;
+
+//! Whether a run with ionization degree `ionizationDegree` can have its electron-electron
+//! collisions with plasma density `electronDensity` [m-3]; any density suits a run without them.
+constexpr bool PlasmaDensityUsable(double ionizationDegree, double electronDensity)
+{
+  return !(ionizationDegree > 0.0) || PLASMA_DENSITY_BOUND.Admits(electronDensity);
 }
 
 //! [eV] Smallest magnitude of the screening energy A with which "Elastic Coulomb / Born"

@@ -249,6 +249,10 @@ bool ReadSettingsFile()
   if (int(tables::runTable[1][tables::COL_ANGULAR_SCATTERING_MODEL]) / 10 == 2 &&
       !tables::CoulombScreeningUsable(screening))
     screening = DEFAULT_CONDITIONS[tables::COL_SCREENING_ENERGY];
+  // The plasma density the run dialog refuses with e-e collisions.
+  double& density = tables::runTable[1][tables::COL_ELECTRON_DENSITY];
+  if (!tables::PlasmaDensityUsable(tables::runTable[1][tables::COL_IONIZATION_DEGREE], density))
+    density = DEFAULT_CONDITIONS[tables::COL_ELECTRON_DENSITY];
   for (int k = 1; k <= RUN_CONTROL_COUNT; ++k) {
     runControl[k] = group5[tables::CONDITION_COUNT + k - 1];
     FiniteOrDefault(runControl[k], DEFAULT_RUN_CONTROL[k]);

@@ -776,6 +776,68 @@ TEST_F(RunDialogTest, MeaninglessValuesAreRefusedWithTheFieldNamed)
   ExitAndRun();
 }
 
+// With e-e collisions a negative ionization degree, or a plasma density of 0 or below (no
+// Debye length), would run as a run without them; OK refuses both. Without e-e collisions the
+// density is not used and any value is taken.
+TEST_F(RunDialogTest, ElectronCollisionsNeedADegreeOfZeroOrMoreAndAPositiveDensity)
+{
+  StartWith([] { testing::FakeSpecies(1); });
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_NUMERICS);
+  script::Check([] { ::testing::internal::CaptureStdout(); });
+  script::Type(PAGE_NUMERICS, ID_PARTICLES, std::to_string(tables::coulombUnblockValue));
+  script::Check([] { ::testing::internal::GetCapturedStdout(); });
+  script::ChooseTab(RUN_DIALOG, ID_PAGES, PAGE_MAIN);
+  script::Tick(PAGE_MAIN, ID_EE_COLLISIONS, 1);
+  const std::string density =
+    "\"Plasma density (m-3)\" must be above 0: with e-e collisions it gives the Debye length.";
+  const struct
+  {
+    int field;
+    const char* typed;
+    const char* correction;
+    std::string message;
+  } cases[] = {
+    { ID_IONIZATION, "-1e-4", "1e-4", "\"Ionization degree\" must be at least 0." },
+    { ID_IONIZATION, "-1e-300", "1e-4", "\"Ionization degree\" must be at least 0." },
+    { ID_DENSITY, "0", "1e18", density },
+    { ID_DENSITY, "-1e18", "1e18", density },
+  };
+  for (const auto& c : cases) {
+    script::Type(PAGE_MAIN, c.field, c.typed);
+    script::Check([] { EXPECT_EQ(script::Checked(PAGE_MAIN, ID_EE_COLLISIONS), 1); });
+    script::Click(RUN_DIALOG, ID_OK);
+    script::AnswerMessageBox("Error", c.message);
+    script::Check([this] {
+      EXPECT_TRUE(script::WindowIsOpen(1));
+      EXPECT_TRUE(engine_.calls.empty());
+    });
+    script::Type(PAGE_MAIN, c.field, c.correction);
+  }
+  // Without e-e collisions a density of 0 is taken: the run does not use it.
+  script::Type(PAGE_MAIN, ID_DENSITY, "0");
+  script::Tick(PAGE_MAIN, ID_EE_COLLISIONS, 0);
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(1);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  // With them, the corrected values make the run.
+  script::Click(MAIN_DIALOG, ID_NEW_RUN);
+  script::Tick(PAGE_MAIN, ID_EE_COLLISIONS, 1);
+  script::Type(PAGE_MAIN, ID_IONIZATION, "1e-4");
+  script::Type(PAGE_MAIN, ID_DENSITY, "1e18");
+  script::Click(RUN_DIALOG, ID_OK);
+  RunTest::Chunks(1);
+  script::Click(MAIN_DIALOG, ID_STOP);
+  script::Check([] {
+    ASSERT_EQ(tables::runCount, 2);
+    EXPECT_EQ(tables::runTable[1][tables::COL_IONIZATION_DEGREE], 0.0);
+    EXPECT_EQ(tables::runTable[1][tables::COL_ELECTRON_DENSITY], 0.0);
+    EXPECT_EQ(tables::runTable[2][tables::COL_IONIZATION_DEGREE], 1e-4);
+    EXPECT_EQ(tables::runTable[2][tables::COL_ELECTRON_DENSITY], 1e18);
+  });
+  ExitAndRun();
+}
+
 // Without a beam process E/N may be 0 or below, as before.
 TEST_F(RunDialogTest, WithoutABeamProcessAnElectricFieldOfZeroIsTaken)
 {

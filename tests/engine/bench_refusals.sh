@@ -54,6 +54,9 @@ refused "--omega must be at least 0" --omega -1e-12
 refused "--min-time must be at least 0" --min-time -1
 refused "--relaxation must be above 0" --relaxation 0
 refused "--temp must be at least 0" --temp -1
+refused "--ionization-degree must be at least 0" --ionization-degree -1e-4
+refused "--electron-density must be above 0 with an --ionization-degree above 0" \
+  --ionization-degree 1e-4 --electron-density 0
 refused "--fractions: every mole fraction must be at least 0" --fractions -1
 refused "--fractions: every mole fraction must be at least 0" --fractions nan
 for seconds in abc nan inf -inf -1 1e300 5s ''; do

@@ -550,6 +550,36 @@ TEST_F(SettingsTest, AScreeningEnergyTheCoulombModelCannotUseTakesItsDefault)
   }
 }
 
+// A negative ionization degree takes its default (0, no e-e collisions); with e-e collisions a
+// plasma density of 0 or below takes its default, without them it is unused and stays.
+TEST_F(SettingsTest, ANegativeIonizationDegreeOrAnUnusableDensityTakesItsDefault)
+{
+  const struct
+  {
+    const char* degree;
+    const char* density;
+    double expected[2]; // ionization degree, plasma density
+  } cases[] = {
+    { "-1e-4", "1e18", { 0, 1e18 } },
+    { "-1e-300", "5e17", { 0, 5e17 } },
+    { "1e-4", "0", { 1e-4, double(1e18f) } },
+    { "1e-4", "-1e18", { 1e-4, double(1e18f) } },
+    { "0", "0", { 0, 0 } },
+    { "-1e-4", "-1", { 0, -1 } }, // no e-e collisions
+    { "1e-4", "1e-300", { 1e-4, 1e-300 } },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.degree) + " " + c.density);
+    WriteSettingsFile(std::string("xs.dat\nout.dat\n0 2 1 1 1 1 0 0 0\n10 2 100 500 1 1\n") +
+                      "100 0 0 90 300 0 " + c.degree + ' ' + c.density +
+                      " 27.2 15 11 1 1 400 1 20 1000 200 4 0\n0.5 60 1 1 0 0 0 0 0 0\n");
+    LoadSettings();
+    EXPECT_EQ(outputFormat, 2) << "no full defaults";
+    EXPECT_EQ(tables::runTable[1][tables::COL_IONIZATION_DEGREE], c.expected[0]);
+    EXPECT_EQ(tables::runTable[1][tables::COL_ELECTRON_DENSITY], c.expected[1]);
+  }
+}
+
 TEST_F(SettingsTest, AWorkingDirectoryThatCannotBeWrittenStillStarts)
 {
   // /proc refuses new files even to root.
